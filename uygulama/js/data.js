@@ -1,0 +1,383 @@
+// Learning content: letters, syllables, words, sentences, stories, companions
+// and phrases, plus the choice of wrong options for multiple-choice questions.
+// Every table is frozen: the content is shared by all modules, and a game that
+// mutated a list by accident would silently change every later question.
+(function () {
+  'use strict';
+
+  window.KZ = window.KZ || {};
+
+  function deepFreeze(v) {
+    if (v && typeof v === 'object' && !Object.isFrozen(v)) {
+      Object.freeze(v);
+      Object.getOwnPropertyNames(v).forEach(function (k) { deepFreeze(v[k]); });
+    }
+    return v;
+  }
+
+  function shuffle(list) {
+    var a = list.slice();
+    for (var i = a.length - 1; i > 0; i--) {
+      var j = Math.floor(Math.random() * (i + 1));
+      var t = a[i]; a[i] = a[j]; a[j] = t;
+    }
+    return a;
+  }
+
+  function count(n) {
+    n = Math.floor(Number(n));
+    return n > 0 ? n : 0;
+  }
+
+  // A pair that can be read by position ([0] word, [1] picture) or by name.
+  function pair(word, pic) {
+    var p = [word, pic];
+    p.w = word;
+    p.pic = pic;
+    return p;
+  }
+
+  // ---- Letters -------------------------------------------------------------
+
+  var ALPHABET = ['A', 'B', 'C', 'Ç', 'D', 'E', 'F', 'G', 'Ğ', 'H', 'I', 'İ', 'J', 'K', 'L',
+    'M', 'N', 'O', 'Ö', 'P', 'R', 'S', 'Ş', 'T', 'U', 'Ü', 'V', 'Y', 'Z'];
+  var VOWELS = ['A', 'E', 'I', 'İ', 'O', 'Ö', 'U', 'Ü'];
+
+  // letter: [sound text, example word, example picture, confusable letters]
+  var LETTERS = {
+    'A': ['a', 'ARI', '🐝', 'EH'],
+    'B': ['bı', 'BALIK', '🐟', 'PRD'],
+    'C': ['cı', 'CEKET', '🧥', 'ÇGO'],
+    'Ç': ['çı', 'ÇİÇEK', '🌸', 'CG'],
+    'D': ['dı', 'DOMATES', '🍅', 'BO'],
+    'E': ['e', 'ELMA', '🍎', 'FL'],
+    'F': ['fff', 'FİL', '🐘', 'EP'],
+    'G': ['gı', 'GEMİ', '🚢', 'ĞCO'],
+    'Ğ': ['aaa', 'DAĞ', '⛰️', 'GC'],
+    'H': ['hhh', 'HOROZ', '🐓', 'NK'],
+    'I': ['ı', 'IŞIK', '💡', 'İL'],
+    'İ': ['i', 'İNEK', '🐄', 'IL'],
+    'J': ['jjj', 'JÖLE', '🍮', 'LY'],
+    'K': ['kı', 'KEDİ', '🐱', 'HY'],
+    'L': ['lll', 'LİMON', '🍋', 'IE'],
+    'M': ['mmm', 'MUZ', '🍌', 'NV'],
+    'N': ['nnn', 'NİNE', '👵', 'MH'],
+    'O': ['o', 'OKUL', '🏫', 'ÖUC'],
+    'Ö': ['ö', 'ÖRDEK', '🦆', 'OÜ'],
+    'P': ['pı', 'PASTA', '🍰', 'RBF'],
+    'R': ['rrr', 'ROKET', '🚀', 'PB'],
+    'S': ['sss', 'SAAT', '⌚', 'ŞZ'],
+    'Ş': ['şşş', 'ŞAPKA', '👒', 'SZ'],
+    'T': ['tı', 'TAVŞAN', '🐰', 'YİL'],
+    'U': ['u', 'UÇAK', '✈️', 'ÜOV'],
+    'Ü': ['ü', 'ÜZÜM', '🍇', 'UÖ'],
+    'V': ['vvv', 'VAZO', '🏺', 'YU'],
+    'Y': ['yyy', 'YILDIZ', '⭐', 'VT'],
+    'Z': ['zzz', 'ZÜRAFA', '🦒', 'SN']
+  };
+
+  var TTS_SOUND = {};
+  var LETTER_EXAMPLE = {};
+  var SIMILAR = {};
+  ALPHABET.forEach(function (L) {
+    var e = LETTERS[L];
+    TTS_SOUND[L] = e[0];
+    LETTER_EXAMPLE[L] = pair(e[1], e[2]);
+    SIMILAR[L] = e[3];
+  });
+
+  var LETTER_HINT = {
+    'M': 'Dudaklarını kapat ve mmm de. “me” değil!',
+    'N': 'Dilin dişlerinin arkasında: nnn',
+    'S': 'Yılan gibi: sss',
+    'Ş': 'Sessiz ol işareti: şşş',
+    'Z': 'Arı gibi: zzz',
+    'Ğ': 'Ğ tek başına okunmaz; önündeki sesi uzatır: DAĞ',
+    'B': 'Dudaklar patlar: b (çok kısa)',
+    'P': 'Dudaklar patlar, hava çıkar: p (çok kısa)',
+    'K': 'Çok kısa: k',
+    'T': 'Çok kısa: t',
+    'R': 'Dil titrer: rrr'
+  };
+
+  // ---- Syllables -----------------------------------------------------------
+
+  // The order matters: the voice studio offers the first 16 for recording.
+  var L2_SYL = ('AN EN MA ME EL AL AT ET NA NE LA LE KA KE İN İL OK OL MU TA TE Kİ Nİ Mİ ' +
+    'UN UM AK EK AM EM Lİ LO KU TU İM İT').split(' ');
+  var COMMON_CONS = 'L K N M T Y R D S B Z Ç G Ş P'.split(' ');
+  var VC_CONS = 'N L T K M R S Z Ş'.split(' ');
+  var CVC = ('KAL MAS SAT TOP KUŞ BAL DAL YOL SİL KOL BEL DİL GÜL MOR NAR SÜT KAR TAŞ BİR ' +
+    'SEN BEN MUM KIZ GÖZ YÜZ TUZ KEK TEL PUL ÇAY').split(' ');
+
+  var CV = [];
+  COMMON_CONS.forEach(function (c) { VOWELS.forEach(function (v) { CV.push(c + v); }); });
+  var VC = [];
+  VOWELS.forEach(function (v) { VC_CONS.forEach(function (c) { VC.push(v + c); }); });
+
+  var L3_SYL = [];
+  (function () {
+    var seen = {};
+    L2_SYL.concat(CV, VC, CVC).forEach(function (s) {
+      if (!Object.prototype.hasOwnProperty.call(seen, s)) { seen[s] = true; L3_SYL.push(s); }
+    });
+  })();
+
+  // ---- Pictures ------------------------------------------------------------
+
+  var SVG = {
+    masa: '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 80" width="1em" height="0.8em" ' +
+      'role="img" aria-label="masa">' +
+      '<rect x="8" y="22" width="84" height="12" rx="4" fill="#c97b3d"/>' +
+      '<rect x="8" y="22" width="84" height="5" rx="3" fill="#e09a5a"/>' +
+      '<rect x="16" y="34" width="9" height="40" rx="3" fill="#a8602b"/>' +
+      '<rect x="75" y="34" width="9" height="40" rx="3" fill="#a8602b"/>' +
+      '<circle cx="50" cy="15" r="8" fill="#ff6b6b"/>' +
+      '<rect x="47" y="4" width="2" height="6" rx="0" fill="#5cc96b"/>' +
+      '</svg>'
+  };
+
+  // ---- Words ---------------------------------------------------------------
+
+  function word(spec, pic) {
+    return { w: spec.split('-').join(''), syl: spec.split('-'), pic: pic };
+  }
+  function words(list) {
+    var out = [];
+    for (var i = 0; i < list.length; i += 2) out.push(word(list[i], list[i + 1]));
+    return out;
+  }
+
+  var WORDS2 = words([
+    'MA-SA', 'svg:masa', 'KA-PI', '🚪', 'BA-BA', '👨', 'AN-NE', '👩', 'DE-DE', '👴',
+    'Nİ-NE', '👵', 'KE-Dİ', '🐱', 'KU-ZU', '🐑', 'EL-MA', '🍎', 'A-RI', '🐝',
+    'BA-LIK', '🐟', 'Çİ-ÇEK', '🌸', 'O-KUL', '🏫', 'KA-LEM', '✏️', 'Sİ-MİT', '🥯',
+    'PAS-TA', '🍰', 'TA-VUK', '🐔', 'Lİ-MON', '🍋', 'BE-BEK', '👶', 'Kİ-TAP', '📕',
+    'KA-YIK', '🛶', 'A-YI', '🐻', 'GE-Mİ', '🚢', 'SA-AT', '⌚', 'TAK-Sİ', '🚕',
+    'Ü-ZÜM', '🍇', 'ÇAN-TA', '🎒', 'KA-ŞIK', '🥄', 'ŞAP-KA', '👒', 'BU-LUT', '☁️',
+    'YIL-DIZ', '⭐', 'TAV-ŞAN', '🐰', 'LA-LE', '🌷', 'ÇO-RAP', '🧦', 'KAR-PUZ', '🍉',
+    'Çİ-LEK', '🍓', 'HA-VUÇ', '🥕', 'AR-MUT', '🍐', 'ÖR-DEK', '🦆', 'KÖ-PEK', '🐶',
+    'HO-ROZ', '🐓', 'İ-NEK', '🐄', 'MAY-MUN', '🐒', 'AS-LAN', '🦁', 'TİM-SAH', '🐊'
+  ]);
+  var WORDS3 = words([
+    'A-RA-BA', '🚗', 'KE-LE-BEK', '🦋', 'BA-Lİ-NA', '🐋', 'KA-RIN-CA', '🐜',
+    'PA-PAT-YA', '🌼', 'ZÜ-RA-FA', '🦒', 'PA-TA-TES', '🥔', 'DO-MA-TES', '🍅',
+    'TE-LE-FON', '📱', 'O-TO-BÜS', '🚌', 'KUR-BA-ĞA', '🐸', 'ŞEM-Sİ-YE', '☂️',
+    'A-NAH-TAR', '🔑', 'Ö-RÜM-CEK', '🕷️', 'YU-MUR-TA', '🥚', 'SA-LA-TA', '🥗',
+    'PA-RA-ŞÜT', '🪂', 'KU-LÜ-BE', '🛖'
+  ]);
+  var ALL_WORDS = WORDS2.concat(WORDS3);
+
+  // ---- Sentences and stories -----------------------------------------------
+
+  var SENTENCES = [
+    ['BU BİR ELMA.', '🍎'],
+    ['KEDİ UYUYOR.', '🐱💤'],
+    ['KUŞ UÇUYOR.', '🐦☁️'],
+    ['KÖPEK HAVLIYOR.', '🐶📢'],
+    ['GÜNEŞ PARLIYOR.', '☀️😎'],
+    ['YAĞMUR YAĞIYOR.', '🌧️☂️'],
+    ['ARI ÇİÇEĞE KONDU.', '🐝🌸'],
+    ['AYI BAL YİYOR.', '🐻🍯'],
+    ['BALIK SUDA YÜZÜYOR.', '🐟🌊'],
+    ['ELA TOP OYNUYOR.', '👧⚽'],
+    ['DEDE KİTAP OKUYOR.', '👴📕'],
+    ['NİNE ÇAY İÇİYOR.', '👵🍵'],
+    ['ANNE KEK YAPTI.', '👩🍰'],
+    ['BABA ARABA SÜRÜYOR.', '👨🚗'],
+    ['ALİ OKULA GİDİYOR.', '👦🏫'],
+    ['BEBEK SÜT İÇİYOR.', '👶🍼'],
+    ['TAVŞAN HAVUÇ YİYOR.', '🐰🥕'],
+    ['GEMİ DENİZDE.', '🚢🌊']
+  ].map(function (s) { return { t: s[0], pic: s[1] }; });
+
+  function story(id, title, cover, needLevel, pages, q, opts) {
+    return {
+      id: id, title: title, cover: cover, needLevel: needLevel,
+      pages: pages.map(function (p) { return { t: p[0], pic: p[1] }; }),
+      quiz: { q: q, opts: opts.map(function (o) { return pair(o[0], o[1]); }), a: 0 }
+    };
+  }
+
+  var STORIES = [
+    story('ela-kedi', 'Ela ile Kedi', '👧🐱', 4, [
+      ['ELA BİR KEDİ GÖRDÜ.', '👧👀🐱'],
+      ['KEDİ ÇOK AÇ.', '🐱🍽️'],
+      ['ELA KEDİYE SÜT VERDİ.', '👧🥛🐱'],
+      ['KEDİ MİYAV DEDİ.', '🐱💬'],
+      ['ARTIK ONLAR ARKADAŞ.', '👧❤️🐱']
+    ], 'ELA KEDİYE NE VERDİ?', [['SÜT', '🥛'], ['ELMA', '🍎'], ['TOP', '⚽']]),
+    story('ali-top', 'Ali\'nin Topu', '👦⚽', 4, [
+      ['ALİ BAHÇEDE TOP OYNUYOR.', '👦⚽🌳'],
+      ['TOP AĞACA TAKILDI.', '🌳⚽'],
+      ['ALİ BABASINI ÇAĞIRDI.', '👦📣👨'],
+      ['BABA TOPU İNDİRDİ.', '👨🙌⚽'],
+      ['ALİ ÇOK SEVİNDİ.', '👦😄']
+    ], 'TOP NEREYE TAKILDI?', [['AĞACA', '🌳'], ['EVE', '🏠'], ['ARABAYA', '🚗']]),
+    story('ari', 'Arı Vız Vız', '🐝🌸', 5, [
+      ['ARI BİR ÇİÇEĞE KONDU.', '🐝🌸'],
+      ['ÇİÇEKTEN BAL ALDI.', '🐝🍯'],
+      ['ARI EVİNE UÇTU.', '🐝💨🏠'],
+      ['AYI BALI GÖRDÜ.', '🐻👀🍯'],
+      ['ARI AYIYA BİRAZ BAL VERDİ.', '🐝🍯🐻']
+    ], 'ARI NEREYE KONDU?', [['ÇİÇEĞE', '🌸'], ['KAPIYA', '🚪'], ['MASAYA', '🍽️']]),
+    story('yagmur', 'Yağmurlu Gün', '🌧️☂️', 6, [
+      ['BUGÜN YAĞMUR YAĞIYOR.', '🌧️🏠'],
+      ['DENİZ ŞEMSİYESİNİ ALDI.', '👧☂️'],
+      ['ANNE ÇİZMELERİ GETİRDİ.', '👩👢'],
+      ['DENİZ SU BİRİKİNTİSİNE ATLADI.', '👧💦'],
+      ['GÖKYÜZÜNDE GÖKKUŞAĞI ÇIKTI.', '🌈😊']
+    ], 'DENİZ NE ALDI?', [['ŞEMSİYE', '☂️'], ['ÇANTA', '🎒'], ['KİTAP', '📕']]),
+    story('tosbi', 'Kaplumbağa Tosbi', '🐢🏆', 6, [
+      ['TOSBİ YAVAŞ BİR KAPLUMBAĞA.', '🐢'],
+      ['TAVŞAN ONA GÜLDÜ.', '🐰😆🐢'],
+      ['İKİSİ YARIŞA BAŞLADI.', '🐢🏁🐰'],
+      ['TAVŞAN AĞACIN ALTINDA UYUDU.', '🐰💤🌳'],
+      ['TOSBİ HİÇ DURMADI VE KAZANDI.', '🐢🏆']
+    ], 'YARIŞI KİM KAZANDI?', [['TOSBİ', '🐢'], ['TAVŞAN', '🐰'], ['TİLKİ', '🦊']]),
+    story('kar', 'Kardan Adam', '⛄❄️', 7, [
+      ['KIŞ GELDİ, KAR YAĞIYOR.', '❄️🏠❄️'],
+      ['MERT VE ECE DIŞARI ÇIKTI.', '👦👧❄️'],
+      ['KARDAN ADAM YAPTILAR.', '👦⛄👧'],
+      ['BURNUNA HAVUÇ TAKTILAR.', '⛄🥕'],
+      ['KARDAN ADAM ÇOK GÜZEL OLDU.', '⛄✨']
+    ], 'BURNUNA NE TAKTILAR?', [['HAVUÇ', '🥕'], ['LİMON', '🍋'], ['ELMA', '🍎']])
+  ];
+
+  // ---- Companions and phrases ----------------------------------------------
+
+  var CHARACTERS = [
+    ['kedi', 'Pamuk Kedi', '🐱', 0],
+    ['kopek', 'Fındık Köpek', '🐶', 0],
+    ['tavsan', 'Zıpzıp Tavşan', '🐰', 0],
+    ['tilki', 'Turuncu Tilki', '🦊', 20],
+    ['panda', 'Bambu Panda', '🐼', 45],
+    ['baykus', 'Bilge Baykuş', '🦉', 75],
+    ['aslan', 'Cesur Aslan', '🦁', 110],
+    ['kurbaga', 'Vırak Kurbağa', '🐸', 150],
+    ['penguen', 'Buzi Penguen', '🐧', 200],
+    ['zurafa', 'Uzun Zürafa', '🦒', 260],
+    ['unicorn', 'Gökkuşağı', '🦄', 330],
+    ['ejder', 'Minik Ejder', '🐲', 420]
+  ].map(function (c) { return { id: c[0], name: c[1], emoji: c[2], need: c[3] }; });
+
+  var PRAISE = ['Harika!', 'Süpersin!', 'Aferin sana!', 'Bravo dedektif!', 'Çok güzel!',
+    'Muhteşem!', 'Tam isabet!', 'Yaşasın!'];
+  var MOTIVATE = [
+    'Neredeyse oldu! Bir daha deneyelim.',
+    'Hadi bir kez daha, yapabilirsin!',
+    'Güzel deneme! Bir daha dinleyelim mi?',
+    'Dedektifler pes etmez! 🔍',
+    'Az kaldı! Dikkatlice bak.',
+    'Sorun değil, birlikte buluruz!'
+  ];
+  var REVEAL = [
+    'Birlikte bakalım: doğrusu bu! Sonrakini sen bulacaksın.',
+    'İşte cevap burada! Bir dahakine kesin bulacaksın.',
+    'Bunu birlikte öğrendik. Haydi devam!'
+  ];
+
+  // ---- Distractors ---------------------------------------------------------
+
+  // Confusable letters first (they are what a beginner actually mixes up), then
+  // random others; the final shuffle hides which slots the confusable ones took.
+  function letterDistractors(L, n) {
+    n = count(n);
+    var out = [];
+    var sim = Object.prototype.hasOwnProperty.call(SIMILAR, L) ? Array.from(SIMILAR[L]) : [];
+    sim.forEach(function (c) {
+      if (c !== L && out.indexOf(c) < 0 && ALPHABET.indexOf(c) >= 0) out.push(c);
+    });
+    shuffle(ALPHABET.filter(function (c) { return c !== L && out.indexOf(c) < 0; }))
+      .forEach(function (c) { out.push(c); });
+    return shuffle(out.slice(0, n));
+  }
+
+  // The first options differ from the target by one step (reversed, or one
+  // vowel changed), so the child has to listen to every sound of the syllable.
+  function sylDistractors(s, n, pool) {
+    n = count(n);
+    s = String(s);
+    if (!Array.isArray(pool)) pool = L3_SYL;
+    var cand = [];
+    function add(c) {
+      if (typeof c === 'string' && c !== '' && c !== s && cand.indexOf(c) < 0) cand.push(c);
+    }
+    var chars = Array.from(s);
+    function swapped(i, letter) {
+      var c = chars.slice();
+      c[i] = letter;
+      return c.join('');
+    }
+    if (chars.length === 2) add(chars[1] + chars[0]);
+    var vi = -1;
+    var ci = -1;
+    for (var i = 0; i < chars.length; i++) {
+      var isVowel = VOWELS.indexOf(chars[i]) >= 0;
+      if (isVowel && vi < 0) vi = i;
+      if (!isVowel && ci < 0) ci = i;
+    }
+    if (vi >= 0) {
+      shuffle(VOWELS.filter(function (v) { return v !== chars[vi]; })).slice(0, 2)
+        .forEach(function (v) { add(swapped(vi, v)); });
+    }
+    if (ci >= 0) {
+      shuffle(COMMON_CONS.filter(function (c) { return c !== chars[ci]; })).slice(0, 2)
+        .forEach(function (c) { add(swapped(ci, c)); });
+    }
+    shuffle(pool).forEach(add);
+    var head = cand.slice(0, Math.min(n, 2));
+    return head.concat(shuffle(cand.slice(2))).slice(0, n);
+  }
+
+  // Words that start or end alike are the ones a guessing reader confuses.
+  function wordDistractors(W, n, pool) {
+    n = count(n);
+    if (!Array.isArray(pool)) pool = ALL_WORDS;
+    var target = W && typeof W.w === 'string' ? W.w : '';
+    var syl = W && Array.isArray(W.syl) ? W.syl : [];
+    var first = syl[0];
+    var last = syl[syl.length - 1];
+    var others = pool.filter(function (x) { return x && typeof x.w === 'string' && x.w !== target; });
+    var near = others.filter(function (x) {
+      var xs = Array.isArray(x.syl) ? x.syl : [];
+      return (first !== undefined && xs[0] === first) ||
+        (last !== undefined && xs[xs.length - 1] === last) ||
+        (target !== '' && x.w.charAt(0) === target.charAt(0));
+    });
+    var taken = [];
+    var texts = [];
+    shuffle(near).concat(shuffle(others)).forEach(function (x) {
+      if (taken.length < n && texts.indexOf(x.w) < 0) { taken.push(x); texts.push(x.w); }
+    });
+    return taken;
+  }
+
+  window.KZ.data = deepFreeze({
+    ALPHABET: ALPHABET,
+    VOWELS: VOWELS,
+    TTS_SOUND: TTS_SOUND,
+    LETTER_HINT: LETTER_HINT,
+    LETTER_EXAMPLE: LETTER_EXAMPLE,
+    SIMILAR: SIMILAR,
+    COMMON_CONS: COMMON_CONS,
+    L2_SYL: L2_SYL,
+    CV: CV,
+    VC: VC,
+    CVC: CVC,
+    L3_SYL: L3_SYL,
+    SVG: SVG,
+    WORDS2: WORDS2,
+    WORDS3: WORDS3,
+    ALL_WORDS: ALL_WORDS,
+    SENTENCES: SENTENCES,
+    STORIES: STORIES,
+    CHARACTERS: CHARACTERS,
+    PRAISE: PRAISE,
+    MOTIVATE: MOTIVATE,
+    REVEAL: REVEAL,
+    letterDistractors: letterDistractors,
+    sylDistractors: sylDistractors,
+    wordDistractors: wordDistractors
+  });
+})();

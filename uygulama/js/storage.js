@@ -1,0 +1,408 @@
+// The child's progress record: kept in memory, written whole to local storage
+// after every change, and offered as a backup file.
+//
+// A stored or imported record may come from an older version, a hand-edited
+// backup or a damaged profile. Whatever it holds, loading it must give a record
+// the rest of the game can rely on, so every known member is checked for its
+// type and range here, once, instead of at every place that reads it.
+(function () {
+  'use strict';
+
+  var KZ = window.KZ = window.KZ || {};
+
+  var KEY = 'kipraZunto.v1';
+  var HISTORY_MAX = 400;
+  var FREE_CHARS = ['kedi', 'kopek', 'tavsan'];
+  var LEVEL_KEYS = ['1', '2', '3', '4', '5', '6', '7'];
+  // Far beyond anything a child can earn, small enough that sums stay exact
+  // and figures stay readable.
+  var COUNT_MAX = 1e9;
+  // The largest instant a Date can hold.
+  var TIME_MAX = 8.64e15;
+  // Members the game does not know are kept, but only this deep: a record
+  // nested without end could never be written back.
+  var EXTRA_DEPTH = 16;
+  var MEMBER_ORDER = ['version', 'created', 'child', 'onboarded', 'stars', 'totalCorrect',
+    'totalWrong', 'unlocked', 'badges', 'levelEase', 'levelPlays', 'items', 'days', 'history',
+    'storiesRead', 'seenChars', 'settings'];
+  var CHILD_ORDER = ['name', 'companion'];
+  var SETTINGS_ORDER = ['passPct', 'rate', 'audioV', 'sfx', 'praise', 'lowercase', 'voiceURI', 'ttsMap'];
+  var HISTORY_ORDER = ['t', 'mode', 'level', 'c', 'w', 'total', 'sec', 'passed', 'stars'];
+
+  var record = null;
+
+  function now() { return Date.now(); }
+
+  function own(o, k) { return Object.prototype.hasOwnProperty.call(o, k); }
+
+  function isObj(v) { return v !== null && typeof v === 'object' && !Array.isArray(v); }
+
+  // Names that would reach an object's prototype when assigned.
+  function unsafeKey(k) { return k === '__proto__' || k === 'constructor' || k === 'prototype'; }
+
+  function keys(o) { return Object.keys(o).filter(function (k) { return !unsafeKey(k); }); }
+
+  // ---- Repair of loaded values -----------------------------------------------
+
+  function num(v) { return typeof v === 'number' && isFinite(v); }
+
+  function clampInt(v, lo, hi, dflt) {
+    return num(v) ? Math.min(hi, Math.max(lo, Math.round(v))) : dflt;
+  }
+
+  function count(v) { return clampInt(v, 0, COUNT_MAX, 0); }
+
+  function time(v, dflt) { return clampInt(v, 0, TIME_MAX, dflt); }
+
+  function bool(v, dflt) { return typeof v === 'boolean' ? v : dflt; }
+
+  function str(v, dflt) { return typeof v === 'string' ? v : dflt; }
+
+  // A copy of a JSON value without prototype keys and cut at a safe depth.
+  function clean(v, depth) {
+    depth = depth || 0;
+    if (v === null || typeof v === 'string' || typeof v === 'boolean') return v;
+    if (typeof v === 'number') return isFinite(v) ? v : null;
+    if (depth >= EXTRA_DEPTH || typeof v !== 'object') return null;
+    if (Array.isArray(v)) return v.map(function (x) { return clean(x, depth + 1); });
+    var out = {};
+    keys(v).forEach(function (k) { out[k] = clean(v[k], depth + 1); });
+    return out;
+  }
+
+  // A map whose entries are kept only when their key passes and their value
+  // can be repaired (fix returns undefined to drop an entry).
+  function map(v, keyOk, fix) {
+    var out = {};
+    if (!isObj(v)) return out;
+    keys(v).forEach(function (k) {
+      if (!keyOk(k)) return;
+      var x = fix(v[k]);
+      if (x !== undefined) out[k] = x;
+    });
+    return out;
+  }
+
+  function levelKey(k) { return LEVEL_KEYS.indexOf(k) >= 0; }
+  function anyKey() { return true; }
+  function dayKeyOk(k) { return /^\d{4}-\d{2}-\d{2}$/.test(k); }
+  function timeOrDrop(v) { return num(v) ? time(v, 0) : undefined; }
+
+  function fixItem(v) {
+    if (!isObj(v)) return undefined;
+    return { c: count(v.c), w: count(v.w), last: time(v.last, 0) };
+  }
+
+  function fixDay(v) {
+    if (!isObj(v)) return undefined;
+    return { sec: count(v.sec), c: count(v.c), w: count(v.w), stars: count(v.stars) };
+  }
+
+  function fixHistoryEntry(v) {
+    if (!isObj(v)) return undefined;
+    var e = { t: time(v.t, 0), mode: str(v.mode, '') };
+    // A story entry has no level and no verdict; keep that absence.
+    if (own(v, 'level')) e.level = num(v.level) ? clampInt(v.level, 1, 7, null) : null;
+    e.c = count(v.c);
+    e.w = count(v.w);
+    e.total = count(v.total);
+    e.sec = count(v.sec);
+    if (own(v, 'passed')) e.passed = typeof v.passed === 'boolean' ? v.passed : null;
+    e.stars = count(v.stars);
+    keys(v).forEach(function (k) {
+      if (HISTORY_ORDER.indexOf(k) < 0) e[k] = clean(v[k], 1);
+    });
+    return e;
+  }
+
+  function fixHistory(v) {
+    if (!Array.isArray(v)) return [];
+    var out = [];
+    for (var i = 0; i < v.length && out.length < HISTORY_MAX; i++) {
+      var e = fixHistoryEntry(v[i]);
+      if (e) out.push(e);
+    }
+    return out;
+  }
+
+  function fixSeen(v) {
+    if (!Array.isArray(v)) return FREE_CHARS.slice();
+    var out = [];
+    v.forEach(function (id) { if (typeof id === 'string' && out.indexOf(id) < 0) out.push(id); });
+    return out;
+  }
+
+  function defaultChild() { return { name: '', companion: 'kedi' }; }
+
+  function defaultSettings() {
+    return { passPct: 70, rate: 1, audioV: 2, sfx: true, praise: true, lowercase: false, voiceURI: '', ttsMap: {} };
+  }
+
+  function defaults() {
+    return {
+      version: 1,
+      created: now(),
+      child: defaultChild(),
+      onboarded: false,
+      stars: 0,
+      totalCorrect: 0,
+      totalWrong: 0,
+      unlocked: 1,
+      badges: {},
+      levelEase: {},
+      levelPlays: {},
+      items: {},
+      days: {},
+      history: [],
+      storiesRead: {},
+      seenChars: FREE_CHARS.slice(),
+      settings: defaultSettings()
+    };
+  }
+
+  // A sub-object rebuilt from its defaults, overwritten member by member.
+  function fixChild(v) {
+    var c = defaultChild();
+    if (!isObj(v)) return c;
+    keys(v).forEach(function (k) { if (CHILD_ORDER.indexOf(k) < 0) c[k] = clean(v[k], 1); });
+    c.name = str(v.name, c.name);
+    c.companion = str(v.companion, c.companion);
+    return c;
+  }
+
+  function fixSettings(v) {
+    var s = defaultSettings();
+    if (!isObj(v)) return s;
+    keys(v).forEach(function (k) { if (SETTINGS_ORDER.indexOf(k) < 0) s[k] = clean(v[k], 1); });
+    s.passPct = clampInt(v.passPct, 1, 100, s.passPct);
+    // The speech engine accepts rates from 0.1 to 10 only.
+    s.rate = num(v.rate) ? Math.min(10, Math.max(0.1, v.rate)) : s.rate;
+    s.sfx = bool(v.sfx, s.sfx);
+    s.praise = bool(v.praise, s.praise);
+    s.lowercase = bool(v.lowercase, s.lowercase);
+    s.voiceURI = str(v.voiceURI, s.voiceURI);
+    s.ttsMap = map(v.ttsMap, anyKey, function (x) { return typeof x === 'string' ? x : undefined; });
+    // Records written with older speech settings had rates tuned for another
+    // voice handling; they start again from the normal rate.
+    if (own(v, 'audioV') && v.audioV !== 2) s.rate = 1;
+    s.audioV = 2;
+    return s;
+  }
+
+  var FIX = {
+    version: function (v) { return num(v) ? v : 1; },
+    created: function (v) { return time(v, now()); },
+    child: fixChild,
+    onboarded: function (v) { return bool(v, false); },
+    stars: count,
+    totalCorrect: count,
+    totalWrong: count,
+    unlocked: function (v) { return clampInt(v, 1, 7, 1); },
+    badges: function (v) { return map(v, levelKey, timeOrDrop); },
+    levelEase: function (v) {
+      return map(v, levelKey, function (x) { return num(x) ? clampInt(x, 0, 2, 0) : undefined; });
+    },
+    levelPlays: function (v) { return map(v, levelKey, function (x) { return num(x) ? count(x) : undefined; }); },
+    items: function (v) { return map(v, anyKey, fixItem); },
+    days: function (v) { return map(v, dayKeyOk, fixDay); },
+    history: fixHistory,
+    storiesRead: function (v) { return map(v, anyKey, timeOrDrop); },
+    seenChars: fixSeen,
+    settings: fixSettings
+  };
+
+  // The defaults, overwritten by every member the stored record has.
+  function fromStored(stored) {
+    var rec = defaults();
+    if (!isObj(stored)) return rec;
+    keys(stored).forEach(function (k) {
+      rec[k] = own(FIX, k) ? FIX[k](stored[k]) : clean(stored[k], 1);
+    });
+    return rec;
+  }
+
+  // ---- Storage -----------------------------------------------------------------
+
+  function readStored() {
+    try {
+      var text = window.localStorage.getItem(KEY);
+      return text === null ? null : JSON.parse(text);
+    } catch (e) {
+      return null;
+    }
+  }
+
+  function load() {
+    var stored = readStored();
+    record = stored ? fromStored(stored) : defaults();
+    return record;
+  }
+
+  function get() {
+    return record || load();
+  }
+
+  function save() {
+    try {
+      window.localStorage.setItem(KEY, JSON.stringify(get()));
+    } catch (e) {
+      console.warn('Kayıt yapılamadı', e);
+    }
+  }
+
+  // ---- Days ----------------------------------------------------------------------
+
+  function pad(n) { return (n < 10 ? '0' : '') + n; }
+
+  function dateKey(t) {
+    var d = t === undefined || t === null ? new Date(now()) : new Date(t);
+    if (isNaN(d.getTime())) d = new Date(now());
+    return d.getFullYear() + '-' + pad(d.getMonth() + 1) + '-' + pad(d.getDate());
+  }
+
+  // Screens change members directly, so a map may have been replaced by
+  // something else since the last load.
+  function mapMember(rec, name) {
+    if (!isObj(rec[name])) rec[name] = {};
+    return rec[name];
+  }
+
+  function day(key) {
+    var days = mapMember(get(), 'days');
+    if (key === undefined || key === null) key = dateKey();
+    key = String(key);
+    if (!own(days, key) || !isObj(days[key])) {
+      if (unsafeKey(key)) return { sec: 0, c: 0, w: 0, stars: 0 };
+      days[key] = { sec: 0, c: 0, w: 0, stars: 0 };
+    }
+    return days[key];
+  }
+
+  function add(obj, member, n) {
+    obj[member] = (num(obj[member]) ? obj[member] : 0) + n;
+  }
+
+  function amount(n) {
+    n = Number(n);
+    return isFinite(n) ? n : 0;
+  }
+
+  // ---- Operations --------------------------------------------------------------
+
+  function recordAnswer(kind, key, correct) {
+    var rec = get();
+    var items = mapMember(rec, 'items');
+    var k = String(kind) + ':' + String(key);
+    if (!own(items, k) || !isObj(items[k])) items[k] = { c: 0, w: 0, last: 0 };
+    var member = correct ? 'c' : 'w';
+    add(items[k], member, 1);
+    items[k].last = now();
+    add(day(), member, 1);
+    add(rec, correct ? 'totalCorrect' : 'totalWrong', 1);
+    save();
+  }
+
+  function available(stars) {
+    return KZ.data.CHARACTERS.filter(function (c) { return stars >= c.need; })
+      .map(function (c) { return c.id; });
+  }
+
+  function addStars(n) {
+    var rec = get();
+    n = Math.round(amount(n));
+    var before = available(num(rec.stars) ? rec.stars : 0);
+    add(rec, 'stars', n);
+    if (rec.stars < 0) rec.stars = 0;
+    add(day(), 'stars', n);
+    if (!Array.isArray(rec.seenChars)) rec.seenChars = FREE_CHARS.slice();
+    var fresh = KZ.data.CHARACTERS.filter(function (c) {
+      return rec.stars >= c.need && before.indexOf(c.id) < 0 && rec.seenChars.indexOf(c.id) < 0;
+    });
+    fresh.forEach(function (c) { rec.seenChars.push(c.id); });
+    save();
+    return fresh;
+  }
+
+  function addTime(sec) {
+    add(day(), 'sec', amount(sec));
+    save();
+  }
+
+  function addHistory(entry) {
+    var rec = get();
+    var e = { t: now() };
+    if (isObj(entry)) keys(entry).forEach(function (k) { e[k] = entry[k]; });
+    if (!Array.isArray(rec.history)) rec.history = [];
+    rec.history.unshift(e);
+    if (rec.history.length > HISTORY_MAX) rec.history.length = HISTORY_MAX;
+    save();
+  }
+
+  function reset() {
+    var kept = get().settings;
+    record = defaults();
+    if (isObj(kept)) record.settings = kept;
+    save();
+  }
+
+  // ---- Backup --------------------------------------------------------------------
+
+  // Known members in their fixed order, then whatever else the object holds.
+  function ordered(obj, order) {
+    if (!isObj(obj)) return obj;
+    var out = {};
+    order.forEach(function (k) { if (own(obj, k)) out[k] = obj[k]; });
+    Object.keys(obj).forEach(function (k) { if (!own(out, k)) out[k] = obj[k]; });
+    return out;
+  }
+
+  function byLevel(obj) {
+    if (!isObj(obj)) return obj;
+    var out = {};
+    Object.keys(obj).sort(function (a, b) {
+      var x = Number(a);
+      var y = Number(b);
+      if (isNaN(x) || isNaN(y)) return isNaN(x) - isNaN(y) || (a < b ? -1 : a > b ? 1 : 0);
+      return x - y;
+    }).forEach(function (k) { out[k] = obj[k]; });
+    return out;
+  }
+
+  function exportData() {
+    var rec = ordered(get(), MEMBER_ORDER);
+    rec.child = ordered(rec.child, CHILD_ORDER);
+    rec.settings = ordered(rec.settings, SETTINGS_ORDER);
+    rec.badges = byLevel(rec.badges);
+    rec.levelEase = byLevel(rec.levelEase);
+    rec.levelPlays = byLevel(rec.levelPlays);
+    if (Array.isArray(rec.history)) {
+      rec.history = rec.history.map(function (e) { return ordered(e, ['t']); });
+    }
+    return JSON.stringify(rec, null, 1);
+  }
+
+  function importData(text) {
+    var parsed = JSON.parse(String(text));
+    if (!isObj(parsed) || !own(parsed, 'stars')) throw new Error('Geçersiz yedek dosyası');
+    var rec = fromStored(parsed);
+    // Written before it becomes current: if storage refuses it, nothing changes.
+    window.localStorage.setItem(KEY, JSON.stringify(rec));
+    record = rec;
+    return record;
+  }
+
+  KZ.store = {
+    load: load,
+    save: save,
+    get: get,
+    dateKey: dateKey,
+    day: day,
+    recordAnswer: recordAnswer,
+    addStars: addStars,
+    addTime: addTime,
+    addHistory: addHistory,
+    reset: reset,
+    exportData: exportData,
+    importData: importData
+  };
+})();

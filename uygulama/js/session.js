@@ -1,0 +1,476 @@
+(function () {
+  'use strict';
+  // The seven levels and the round engine: a round is a fixed sequence of
+  // questions, each built by one generator of KZ.games into the stage.
+  const KZ = window.KZ = window.KZ || {};
+
+  function lvl(id, name, emoji, desc, badgeE, badgeN, plan) {
+    return { id: id, name: name, emoji: emoji, desc: desc, badge: { e: badgeE, n: badgeN }, plan: plan };
+  }
+
+  const LEVELS = [
+    lvl(1, 'Harf Sesleri', '🔤', 'Harflerin seslerini tanı', '🔍', 'Ses Kaşifi', [
+      { g: 'harfAvcisi' }, { g: 'dinleBul', p: { type: 'harf' } }, { g: 'harfAvcisi' }, { g: 'harfYazma' },
+    ]),
+    lvl(2, 'İki Sesi Birleştir', '🔗', 'A + N = AN', '🧲', 'Ses Mıknatısı', [
+      { g: 'sesBirlestir', p: { n: 2 } }, { g: 'dinleBul', p: { type: 'hece2' } }, { g: 'sesBirlestir', p: { n: 2 } },
+    ]),
+    lvl(3, 'Hece Okuma', '🧩', 'Açık ve kapalı heceler', '🧩', 'Hece Ustası', [
+      { g: 'heceOku' }, { g: 'dinleBul', p: { type: 'hece' } }, { g: 'sesBirlestir', p: { n: 3 } },
+    ]),
+    lvl(4, 'İki Heceli Kelimeler', '🚂', 'MA + SA = MASA', '🚂', 'Tren Kaptanı', [
+      { g: 'heceTreni', p: { syl: 2 } }, { g: 'kelimeyiBul', p: { syl: 2 } }, { g: 'eksikHece', p: { syl: 2 } },
+      { g: 'dinleBul', p: { type: 'kelime', syl: 2 } }, { g: 'kelimeYazma', p: { syl: 2 } },
+    ]),
+    lvl(5, 'Üç Heceli Kelimeler', '🐛', 'A + RA + BA = ARABA', '🦋', 'Kelime Kelebeği', [
+      { g: 'heceTreni', p: { syl: 3 } }, { g: 'kelimeyiBul', p: { syl: 3 } }, { g: 'eksikHece', p: { syl: 3 } },
+      { g: 'dinleBul', p: { type: 'kelime', syl: 3 } }, { g: 'kelimeYazma', p: { syl: 3 } },
+    ]),
+    lvl(6, 'Cümle Okuma', '📖', 'Basit cümleleri oku', '📖', 'Kitap Kurdu', [
+      { g: 'cumleOku' }, { g: 'heceOku', p: { word: true } }, { g: 'cumleOku' },
+    ]),
+    lvl(7, 'Cümle Yazma', '✍️', 'Kelimelerle cümle kur', '🏆', 'Baş Dedektif', [
+      { g: 'cumleKur' }, { g: 'kelimeYazma', p: { syl: 2 } }, { g: 'cumleKur' },
+    ]),
+  ];
+  // Screens and generators share these objects; nobody may change a level.
+  (function freeze(o) {
+    Object.freeze(o);
+    Object.keys(o).forEach(function (k) { if (o[k] && typeof o[k] === 'object') freeze(o[k]); });
+  })(LEVELS);
+
+  function level(id) {
+    const n = Number(id);
+    return LEVELS.find(function (l) { return l.id === n; });
+  }
+
+  KZ.curriculum = { LEVELS: LEVELS, level: level };
+
+  const START_LINE = 'Hadi başlayalım, dedektif!';
+  const NEXT_LINES = ['Sıradaki ipucu geliyor!', 'Bunu da çözelim!', 'Dikkatli bak, dedektif!', 'Haydi bakalım!'];
+  const FAIL_NOTICE = 'Bu soru açılamadı, bir sonrakine geçiyoruz…';
+  const DAY_MS = 86400000;
+  const RECENT_MAX = 5;
+  const MIN_PAUSE = 1300;
+  const AFTER_PAUSE = 350;
+  const REVEAL_PAUSE = 3200;
+  const FAIL_PAUSE = 1200;
+
+  let round = null;
+
+  // --- Calls to other modules -------------------------------------------
+  // KZ.audio, KZ.app and KZ.screens may be missing (or faulty) while the page
+  // is still being assembled; a round must go on without them.
+  function call(mod, fn) {
+    const m = KZ[mod];
+    if (!m || typeof m[fn] !== 'function') return undefined;
+    try {
+      return m[fn].apply(m, Array.prototype.slice.call(arguments, 2));
+    } catch (e) {
+      console.error(e);
+      return undefined;
+    }
+  }
+
+  function ui(fn) {
+    return KZ.ui && typeof KZ.ui[fn] === 'function' ? KZ.ui[fn] : null;
+  }
+
+  function esc(v) {
+    const f = ui('esc');
+    if (f) return f(v);
+    return String(v === undefined || v === null ? '' : v).replace(/[&<>"']/g, function (c) {
+      return { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' }[c];
+    });
+  }
+
+  function shuffle(list) {
+    const f = ui('shuffle');
+    if (f) return f(list);
+    const a = list.slice();
+    for (let i = a.length - 1; i > 0; i--) {
+      const j = Math.floor(Math.random() * (i + 1));
+      const t = a[i]; a[i] = a[j]; a[j] = t;
+    }
+    return a;
+  }
+
+  function pick(list) {
+    const f = ui('pick');
+    return f ? f(list) : list[Math.floor(Math.random() * list.length)];
+  }
+
+  function wait(ms) {
+    const f = ui('wait');
+    return f ? f(ms) : new Promise(function (res) { setTimeout(res, ms); });
+  }
+
+  // Resolves when p has settled either way: a failed hold only ends the wait.
+  function settled(p) {
+    return Promise.resolve(p).then(function () {}, function () {});
+  }
+
+  function companionEmoji() {
+    const c = call('ui', 'companion') || (KZ.data && KZ.data.CHARACTERS && KZ.data.CHARACTERS[0]);
+    return c ? c.emoji : '';
+  }
+
+  function store() { return KZ.store; }
+  function record() { return KZ.store.get(); }
+
+  function num(v) {
+    const n = Number(v);
+    return isFinite(n) ? n : 0;
+  }
+
+  function clampEase(e) { return Math.max(0, Math.min(2, Math.floor(num(e)))); }
+
+  // --- Adaptive pick -------------------------------------------------------
+  function itemWeight(kind, key, at) {
+    const itemKey = kind + ':' + key;
+    const items = record().items || {};
+    const st = Object.prototype.hasOwnProperty.call(items, itemKey) ? items[itemKey] : null;
+    let w = 1;
+    if (!st || typeof st !== 'object') {
+      w += 0.8;
+    } else {
+      const c = Math.max(0, num(st.c));
+      const wr = Math.max(0, num(st.w));
+      w += 5 * ((wr + 0.3) / (c + wr + 1));
+      if (wr > c) w += 1.5;
+      // A clock set back must not make an item weigh less than one just seen.
+      const days = Math.max(0, ((at === undefined ? Date.now() : at) - num(st.last)) / DAY_MS);
+      w += 0.6 * Math.min(days, 1);
+    }
+    if (round && round.recent.indexOf(itemKey) >= 0) w *= 0.03;
+    return w;
+  }
+
+  function adaptivePick(list, kind, keyFn) {
+    if (!list || !list.length) return undefined;
+    const keyOf = typeof keyFn === 'function' ? keyFn : function (x) { return x; };
+    const at = Date.now();
+    const weights = list.map(function (x) { return itemWeight(kind, keyOf(x), at); });
+    const sum = weights.reduce(function (a, b) { return a + b; }, 0);
+    let r = Math.random() * sum;
+    for (let i = 0; i < list.length; i++) {
+      r -= weights[i];
+      if (r <= 0) return list[i];
+    }
+    return list[list.length - 1];
+  }
+
+  // --- Frame ---------------------------------------------------------------
+  function app() { return document.getElementById('app'); }
+  function stageEl() { return document.getElementById('stage'); }
+
+  function drawFrame(r) {
+    const root = app();
+    if (!root) return;
+    let dots = '';
+    for (let i = 0; i < r.total; i++) dots += '<i></i>';
+    root.innerHTML =
+      '<div class="screen game-screen">' +
+        '<header class="topbar">' +
+          '<button id="gsHome" class="iconbtn" type="button" aria-label="Ana sayfa">🏠</button>' +
+          '<div class="gs-title">' + esc(r.title) + '</div>' +
+          '<div class="starbox">⭐ <b id="starCount">' + esc(num(record().stars)) + '</b></div>' +
+        '</header>' +
+        '<div class="dots">' + dots + '</div>' +
+        '<div class="buddy">' +
+          '<div class="buddy-face">' + esc(companionEmoji()) + '</div>' +
+          '<div id="bubble" class="bubble">' + esc(START_LINE) + '</div>' +
+        '</div>' +
+        '<div id="stage" class="stage"></div>' +
+      '</div>';
+    document.getElementById('gsHome').addEventListener('click', function () { quit(); });
+  }
+
+  function say(text, mood) {
+    const bubble = document.getElementById('bubble');
+    const face = document.querySelector('#app .buddy-face');
+    if (!bubble || !face) return;
+    bubble.textContent = text;
+    face.className = 'buddy-face' + (mood ? ' ' + mood : '');
+    void face.offsetWidth; // restyle, so the mood's animation starts over
+    face.classList.add('anim');
+  }
+
+  function markDots(r) {
+    const dots = document.querySelectorAll('#app .dots i');
+    for (let i = 0; i < dots.length; i++) {
+      dots[i].className = i < r.idx ? (r.results[i] === true ? 'ok' : 'try') : (i === r.idx ? 'now' : '');
+    }
+  }
+
+  // --- Round ---------------------------------------------------------------
+  function current(r, q) {
+    return round === r && (q === undefined || r.q === q);
+  }
+
+  function start(conf) {
+    if (!conf || !Array.isArray(conf.plan) || !conf.plan.length) {
+      throw new TypeError('Tur başlatılamadı: oyun planı boş.');
+    }
+    const total = Math.floor(num(conf.total));
+    if (total < 1) throw new RangeError('Tur başlatılamadı: soru sayısı en az 1 olmalı.');
+    call('audio', 'stop');
+    const levelId = conf.levelId === undefined || conf.levelId === null ? null : Number(conf.levelId);
+    const rec = record();
+    const baseEase = levelId === null ? 0 : clampEase((rec.levelEase || {})[levelId]);
+    let seq = [];
+    while (seq.length < total) seq = seq.concat(shuffle(conf.plan));
+    seq = seq.slice(0, total);
+    const r = {
+      conf: conf,
+      title: String(conf.title === undefined ? '' : conf.title),
+      levelId: levelId,
+      total: total,
+      seq: seq,
+      onExit: typeof conf.onExit === 'function' ? conf.onExit : null,
+      idx: 0,
+      firstCorrect: 0,
+      firstWrong: 0,
+      stars: 0,
+      recent: [],
+      consecWrong: 0,
+      baseEase: baseEase,
+      t0: Date.now(),
+      q: null,
+      results: [],
+    };
+    round = r;
+    if (levelId !== null) {
+      if (!rec.levelPlays || typeof rec.levelPlays !== 'object') rec.levelPlays = {};
+      rec.levelPlays[levelId] = num(rec.levelPlays[levelId]) + 1;
+      store().save();
+    }
+    call('app', 'setActive', true);
+    drawFrame(r);
+    next(r);
+    return r;
+  }
+
+  function startLevel(id) {
+    const l = level(id);
+    if (!l) throw new RangeError('Böyle bir seviye yok: ' + id);
+    return start({
+      title: 'Seviye ' + l.id + ': ' + l.name,
+      plan: l.plan,
+      total: 10,
+      levelId: l.id,
+      onExit: function () { call('app', 'go', 'map'); },
+    });
+  }
+
+  function practice(item, back) {
+    if (!item || !item.g) throw new TypeError('Tur başlatılamadı: oyun seçilmedi.');
+    const step = item.p ? { g: item.g, p: item.p } : { g: item.g };
+    return start({
+      title: item.name,
+      plan: [step],
+      total: item.total || 8,
+      levelId: null,
+      onExit: typeof back === 'function' ? back : function () { call('app', 'go', 'home'); },
+    });
+  }
+
+  function advance(r, q) {
+    if (!current(r, q)) return;
+    r.idx += 1;
+    next(r);
+  }
+
+  function next(r) {
+    if (!current(r)) return;
+    if (r.idx >= r.total) { finish(r); return; }
+    const stage = stageEl();
+    if (!stage) {
+      // The frame is gone (the page moved on without quit): nothing can be
+      // drawn any more, so the round ends here without a history entry.
+      round = null;
+      call('app', 'setActive', false);
+      return;
+    }
+    markDots(r);
+    stage.innerHTML = '';
+    stage.classList.remove('enter');
+    void stage.offsetWidth; // restyle, so the entry animation replays
+    stage.classList.add('enter');
+
+    const ease = clampEase(r.baseEase + (r.consecWrong >= 2 ? 1 : 0));
+    const q = { kind: null, key: null, tries: 0, maxTries: 2, closed: false, first: null, idx: r.idx };
+    r.q = q;
+    const ctx = {
+      ease: ease,
+      opt: function (n) { return Math.max(2, n - ease); },
+      pick: function (list, kind, keyFn) { return adaptivePick(list, kind, keyFn); },
+    };
+    const api = {
+      item: function (kind, key) {
+        if (!current(r, q)) return;
+        q.kind = kind;
+        q.key = key;
+        r.recent.push(kind + ':' + key);
+        if (r.recent.length > RECENT_MAX) r.recent.shift();
+      },
+      tries: function (n) {
+        const t = Math.floor(num(n));
+        if (current(r, q) && t >= 1) q.maxTries = t;
+      },
+      answer: function (ok, hold) { return answer(r, q, ok, hold); },
+    };
+
+    say(r.idx === 0 ? START_LINE : pick(NEXT_LINES));
+
+    const step = r.seq[r.idx] || {};
+    try {
+      const gen = KZ.games && KZ.games[step.g];
+      if (typeof gen !== 'function') throw new Error('Oyun bulunamadı: ' + step.g);
+      gen(stage, ctx, api, Object.assign({}, step.p));
+    } catch (e) {
+      console.error(e);
+      if (!current(r, q)) return;
+      q.closed = true;
+      stage.innerHTML = '<p class="center">' + esc(FAIL_NOTICE) + '</p>';
+      setTimeout(function () { advance(r, q); }, FAIL_PAUSE);
+    }
+  }
+
+  function answer(r, q, ok, hold) {
+    if (!current(r, q) || q.closed) return 'closed';
+    ok = !!ok;
+    const st = store();
+    if (q.first === null) {
+      q.first = ok;
+      st.recordAnswer(q.kind || 'genel', q.kind ? (q.key === null || q.key === undefined ? '-' : q.key) : '-', ok);
+      if (ok) r.firstCorrect += 1; else r.firstWrong += 1;
+      r.results[q.idx] = ok;
+    }
+    if (ok) {
+      q.closed = true;
+      r.consecWrong = 0;
+      const newly = st.addStars(1) || [];
+      r.stars += 1;
+      call('audio', 'sfx', 'yes');
+      setTimeout(function () { call('audio', 'sfx', 'star'); }, 250);
+      const stage = stageEl();
+      const from = stage && (stage.querySelector('.yes') || stage.querySelector('.good') || stage);
+      if (from) call('ui', 'flyStar', from);
+      setTimeout(function () {
+        const counter = document.getElementById('starCount');
+        if (counter) counter.textContent = String(num(record().stars));
+      }, 700);
+      const phrase = pick(KZ.data.PRAISE);
+      say(phrase + ' ⭐', 'happy');
+      const spoken = hold ? hold : call('audio', 'praise', phrase);
+      Promise.all([settled(spoken), wait(MIN_PAUSE)])
+        .then(function () { return wait(AFTER_PAUSE); })
+        .then(function () {
+          if (!current(r, q)) return false;
+          if (!newly.length) return true;
+          return settled(call('screens', 'unlockPopup', newly)).then(function () { return current(r, q); });
+        })
+        .then(function (go) { if (go) advance(r, q); })
+        .catch(function (e) { console.error(e); });
+      return 'ok';
+    }
+    q.tries += 1;
+    if (q.tries === 1) r.consecWrong += 1;
+    if (q.tries >= q.maxTries) {
+      q.closed = true;
+      say(pick(KZ.data.REVEAL), 'think');
+      setTimeout(function () { advance(r, q); }, REVEAL_PAUSE);
+      return 'reveal';
+    }
+    say(pick(KZ.data.MOTIVATE), 'think');
+    return 'retry';
+  }
+
+  function seconds(r) {
+    return Math.round((Date.now() - r.t0) / 1000);
+  }
+
+  function finish(r) {
+    const st = store();
+    const rec = record();
+    const pct = Math.round(100 * r.firstCorrect / r.total);
+    let passed = null;
+    let firstBadge = false;
+    if (r.levelId !== null) {
+      const key = String(r.levelId);
+      const passPct = rec.settings && isFinite(Number(rec.settings.passPct)) ? Number(rec.settings.passPct) : 70;
+      passed = pct >= passPct;
+      if (!rec.levelEase || typeof rec.levelEase !== 'object') rec.levelEase = {};
+      if (passed) {
+        if (!rec.badges || typeof rec.badges !== 'object') rec.badges = {};
+        // The badge keeps the time of the first pass; later passes only earn the smaller bonus.
+        if (!Object.prototype.hasOwnProperty.call(rec.badges, key)) {
+          firstBadge = true;
+          rec.badges[key] = Date.now();
+        }
+        rec.unlocked = Math.max(num(rec.unlocked) || 1, Math.min(7, r.levelId + 1));
+        rec.levelEase[key] = 0;
+      } else {
+        rec.levelEase[key] = Math.min(2, clampEase(rec.levelEase[key]) + 1);
+      }
+      st.save();
+    }
+    st.addHistory({
+      mode: r.title,
+      level: r.levelId,
+      c: r.firstCorrect,
+      w: r.firstWrong,
+      total: r.total,
+      sec: seconds(r),
+      passed: passed,
+      stars: r.stars,
+    });
+    const bonus = passed ? (firstBadge ? 5 : 2) : 0;
+    const newly = bonus ? (st.addStars(bonus) || []) : [];
+    round = null;
+    call('app', 'setActive', false);
+    const result = { passed: passed, firstBadge: firstBadge, pct: pct, bonus: bonus, newly: newly };
+    if (KZ.screens && typeof KZ.screens.sessionEnd === 'function') {
+      call('screens', 'sessionEnd', r, result);
+    } else if (r.onExit) {
+      r.onExit();
+    } else {
+      call('app', 'go', 'home');
+    }
+    return result;
+  }
+
+  function quit() {
+    call('audio', 'stop');
+    const r = round;
+    const exit = r ? r.onExit : null;
+    if (r && r.idx > 0) {
+      store().addHistory({
+        mode: r.title + ' (yarıda bırakıldı)',
+        level: r.levelId,
+        c: r.firstCorrect,
+        w: r.firstWrong,
+        total: r.idx,
+        sec: seconds(r),
+        passed: null,
+        stars: r.stars,
+      });
+    }
+    round = null;
+    call('app', 'setActive', false);
+    if (exit) exit(); else call('app', 'go', 'home');
+  }
+
+  KZ.session = {
+    start: start,
+    startLevel: startLevel,
+    practice: practice,
+    quit: quit,
+    say: say,
+    adaptivePick: adaptivePick,
+    itemWeight: itemWeight,
+    // The running RoundState, or null between rounds.
+    current: function () { return round; },
+  };
+})();

@@ -1,0 +1,597 @@
+(function () {
+  'use strict';
+  var KZ = window.KZ = window.KZ || {};
+
+  // ---------------------------------------------------------------- lookups
+
+  function $(sel, root) {
+    return (root || document).querySelector(sel);
+  }
+
+  function $$(sel, root) {
+    return Array.prototype.slice.call((root || document).querySelectorAll(sel));
+  }
+
+  // A template parses any fragment (table rows included) without running it.
+  function el(html) {
+    var t = document.createElement('template');
+    t.innerHTML = String(html == null ? '' : html).trim();
+    var first = t.content.firstElementChild;
+    return first ? document.adoptNode(first) : null;
+  }
+
+  // ----------------------------------------------------------------- random
+
+  function shuffle(list) {
+    var a = Array.prototype.slice.call(list || []);
+    for (var i = a.length - 1; i > 0; i--) {
+      var j = Math.floor(Math.random() * (i + 1));
+      var x = a[i];
+      a[i] = a[j];
+      a[j] = x;
+    }
+    return a;
+  }
+
+  function pick(list) {
+    return list[Math.floor(Math.random() * list.length)];
+  }
+
+  function wait(ms) {
+    return new Promise(function (resolve) { setTimeout(resolve, ms); });
+  }
+
+  // ------------------------------------------------------------------- text
+
+  var ENTITIES = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', '\'': '&#39;' };
+
+  // A missing value shows as nothing rather than as the word "undefined".
+  function text(v) {
+    return v == null ? '' : String(v);
+  }
+
+  function esc(v) {
+    return text(v).replace(/[&<>"']/g, function (c) { return ENTITIES[c]; });
+  }
+
+  function record() {
+    try {
+      return KZ.store && KZ.store.get ? KZ.store.get() : null;
+    } catch (e) {
+      return null;
+    }
+  }
+
+  // The dotted and dotless i are mapped by hand first: a plain lower-casing
+  // turns İ into "i" plus a combining dot and I into the dotted i.
+  function lowerTr(s) {
+    return s.replace(/I/g, 'ı').replace(/İ/g, 'i').toLowerCase();
+  }
+
+  function fmt(v) {
+    var rec = record();
+    var s = text(v);
+    if (rec && rec.settings && rec.settings.lowercase) s = lowerTr(s);
+    return esc(s);
+  }
+
+  function pic(p, cls) {
+    var s = text(p);
+    var inner;
+    if (s.indexOf('svg:') === 0) {
+      var table = (KZ.data && KZ.data.SVG) || {};
+      var name = s.slice(4);
+      inner = Object.prototype.hasOwnProperty.call(table, name) ? table[name] : '';
+    } else {
+      // Emoji pass through escaping unchanged; anything else cannot become markup.
+      inner = esc(s);
+    }
+    return '<span class="pic' + (cls ? ' ' + esc(cls) : '') + '">' + inner + '</span>';
+  }
+
+  function companion() {
+    var list = (KZ.data && KZ.data.CHARACTERS) || [];
+    var rec = record();
+    var id = rec && rec.child ? rec.child.companion : null;
+    for (var i = 0; i < list.length; i++) {
+      if (list[i].id === id) return list[i];
+    }
+    return list[0];
+  }
+
+  function sfx(name) {
+    try {
+      if (KZ.audio && KZ.audio.sfx) KZ.audio.sfx(name);
+    } catch (e) { /* a tone is never worth a broken answer */ }
+  }
+
+  // A throwing game callback must not leave the question without a report.
+  function call(fn) {
+    if (typeof fn !== 'function') return undefined;
+    try {
+      return fn.apply(null, Array.prototype.slice.call(arguments, 1));
+    } catch (e) {
+      console.error(e);
+      return undefined;
+    }
+  }
+
+  // ---------------------------------------------------------------- effects
+
+  var COLOURS = ['#ff6b6b', '#ffd23f', '#5cc96b', '#2f80ed', '#9b5de5', '#ff9f1c', '#00c2c7'];
+
+  function confetti(n) {
+    var count = Number(n) || 90;
+    var box = document.createElement('div');
+    box.className = 'confetti';
+    box.setAttribute('aria-hidden', 'true');
+    for (var k = 0; k < count; k++) {
+      var piece = document.createElement('i');
+      var st = piece.style;
+      st.left = (Math.random() * 100) + 'vw';
+      st.background = COLOURS[Math.floor(Math.random() * COLOURS.length)];
+      st.animationDelay = (Math.random() * 0.6) + 's';
+      st.animationDuration = (1.8 + Math.random() * 1.4) + 's';
+      st.transform = 'rotate(' + (Math.random() * 360) + 'deg)';
+      if (Math.random() < 0.3) st.borderRadius = '50%';
+      box.appendChild(piece);
+    }
+    document.body.appendChild(box);
+    setTimeout(function () { box.remove(); }, 3800);
+  }
+
+  // Bumps overlap when stars land in quick succession; the mark stays until
+  // the last one's 400 ms are over instead of being cut by the first.
+  var bumps = new WeakMap();
+
+  function bump(box) {
+    bumps.set(box, (bumps.get(box) || 0) + 1);
+    box.classList.add('bump');
+    setTimeout(function () {
+      var left = (bumps.get(box) || 1) - 1;
+      bumps.set(box, left);
+      if (!left) box.classList.remove('bump');
+    }, 400);
+  }
+
+  function flyStar(fromEl) {
+    var counter = document.getElementById('starCount');
+    if (!fromEl || !counter) return;
+    var a = fromEl.getBoundingClientRect();
+    var b = counter.getBoundingClientRect();
+    var x = a.left + a.width / 2;
+    var y = a.top + a.height / 2;
+    var star = document.createElement('div');
+    star.className = 'flystar';
+    star.setAttribute('aria-hidden', 'true');
+    star.textContent = '⭐';
+    star.style.left = x + 'px';
+    star.style.top = y + 'px';
+    document.body.appendChild(star);
+    requestAnimationFrame(function () {
+      star.style.transform = 'translate(' + (b.left - x) + 'px, ' + (b.top - y) + 'px) scale(0.6)';
+      star.style.opacity = '0.4';
+    });
+    setTimeout(function () {
+      star.remove();
+      if (counter.parentElement) bump(counter.parentElement);
+    }, 750);
+  }
+
+  // ---------------------------------------------------------------- dialogs
+
+  var FOCUSABLE = 'button:not([disabled]), [href], input:not([disabled]):not([type="hidden"]), ' +
+    'select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
+
+  function focusables(root) {
+    return $$(FOCUSABLE, root).filter(function (n) { return !n.hidden; });
+  }
+
+  function topDialog() {
+    var all = $$('body > .modal-bg');
+    return all[all.length - 1];
+  }
+
+  function modal(html, conf) {
+    conf = conf || {};
+    var closable = conf.close !== false;
+    var bg = document.createElement('div');
+    bg.className = 'modal-bg';
+    var box = document.createElement('div');
+    box.className = 'modal' + (conf.cls ? ' ' + conf.cls : '');
+    box.setAttribute('role', 'dialog');
+    box.setAttribute('aria-modal', 'true');
+    box.tabIndex = -1;
+    var x = null;
+    if (closable) {
+      x = document.createElement('button');
+      x.type = 'button';
+      x.className = 'modal-x';
+      x.setAttribute('aria-label', 'Kapat');
+      x.textContent = '✕';
+      box.appendChild(x);
+    }
+    box.insertAdjacentHTML('beforeend', text(html));
+    bg.appendChild(box);
+
+    var before = document.activeElement;
+    var closed = false;
+    // A press that began inside the box and was released on the backdrop
+    // (selecting text in a field, say) must not throw the dialog away.
+    var downInside = false;
+
+    function close() {
+      if (closed) return;
+      closed = true;
+      document.removeEventListener('keydown', onKey, true);
+      bg.remove();
+      if (before && before !== document.body && before.isConnected && typeof before.focus === 'function') {
+        before.focus({ preventScroll: true });
+      }
+    }
+
+    function onKey(e) {
+      if (!bg.isConnected) {
+        // Removed by navigation rather than through close.
+        document.removeEventListener('keydown', onKey, true);
+        return;
+      }
+      if (topDialog() !== bg) return;
+      if (e.key === 'Escape' || e.key === 'Esc') {
+        if (closable) {
+          e.preventDefault();
+          e.stopPropagation();
+          close();
+        }
+      } else if (e.key === 'Tab') {
+        // Keep keyboard focus inside the dialog while it is the top one.
+        var list = focusables(box);
+        if (!list.length) {
+          e.preventDefault();
+          box.focus({ preventScroll: true });
+          return;
+        }
+        var first = list[0];
+        var last = list[list.length - 1];
+        var active = document.activeElement;
+        if (e.shiftKey && (active === first || !box.contains(active) || active === box)) {
+          e.preventDefault();
+          last.focus();
+        } else if (!e.shiftKey && (active === last || !box.contains(active))) {
+          e.preventDefault();
+          first.focus();
+        }
+      }
+    }
+
+    bg.addEventListener('pointerdown', function (e) { downInside = e.target !== bg; });
+    bg.addEventListener('click', function (e) {
+      var inside = downInside;
+      downInside = false;
+      if (e.target === bg && closable && !inside) close();
+    });
+    if (x) x.addEventListener('click', close);
+    document.addEventListener('keydown', onKey, true);
+    document.body.appendChild(bg);
+
+    // The caller's first control gets the focus; the close button only when
+    // the content has none.
+    var targets = focusables(box).filter(function (n) { return n !== x; });
+    var target = targets[0] || x || box;
+    target.focus({ preventScroll: true });
+
+    return { el: bg, close: close };
+  }
+
+  // ----------------------------------------------------------- choice grid
+
+  function options(area, opts, render, correct, api, conf) {
+    conf = conf || {};
+    var grid = document.createElement('div');
+    grid.className = 'opts' + (conf.cls ? ' ' + conf.cls : '');
+    var complete = false;
+    var buttons = [];
+    var values = [];
+
+    function rightButton() {
+      for (var i = 0; i < values.length; i++) {
+        if (values[i] === correct) return buttons[i];
+      }
+      return null;
+    }
+
+    function press(b, v) {
+      if (complete || b.disabled) return;
+      if (v === correct) {
+        complete = true;
+        b.classList.add('yes');
+        var hold = conf.onCorrect ? call(conf.onCorrect, b) : undefined;
+        api.answer(true, hold);
+        return;
+      }
+      b.classList.add('nope');
+      b.disabled = true;
+      sfx('no');
+      if (conf.onWrong) call(conf.onWrong, v);
+      var reply = api.answer(false);
+      if (reply === 'reveal') {
+        complete = true;
+        var r = rightButton();
+        if (r) r.classList.add('yes', 'reveal');
+        if (conf.onReveal) call(conf.onReveal);
+      }
+    }
+
+    (opts || []).forEach(function (v) {
+      var b = document.createElement('button');
+      b.type = 'button';
+      b.className = 'opt';
+      b.innerHTML = render(v);
+      b.addEventListener('click', function () { press(b, v); });
+      buttons.push(b);
+      values.push(v);
+      grid.appendChild(b);
+    });
+    area.appendChild(grid);
+    return grid;
+  }
+
+  // ------------------------------------------------------------ tile board
+
+  var DRAG_START = 10;
+
+  function tileBoard(root, conf) {
+    conf = conf || {};
+    var answer = (conf.answer || []).slice();
+    var cls = function (base, extra) { return base + (extra ? ' ' + esc(extra) : ''); };
+
+    root.innerHTML =
+      '<div class="' + cls('tb', conf.boardClass) + '">' + text(conf.before) +
+      '<div class="tb-slots">' +
+      answer.map(function (v, i) { return '<div class="' + cls('slot', conf.slotClass) + '" data-i="' + i + '"></div>'; }).join('') +
+      '</div></div><div class="tb-tray"></div>';
+    var board = root.querySelector('.tb');
+    var slotEls = $$('.tb-slots > .slot', board);
+    var trayEl = root.querySelector('.tb-tray');
+
+    var slots = answer.map(function () { return null; });
+    var tray = [];
+    var locked = false;
+
+    var tiles = (conf.tiles || []).map(function (v) {
+      var b = document.createElement('button');
+      b.type = 'button';
+      b.className = cls('tile', conf.tileClass);
+      b.innerHTML = fmt(v);
+      var t = { value: v, btn: b, fixed: false, start: null, copy: null, pointer: null, last: null };
+      tray.push(t);
+      attach(t);
+      return t;
+    });
+
+    function slotOf(t) { return slots.indexOf(t); }
+    function inTray(t) { return tray.indexOf(t) >= 0; }
+    function toTray(t) {
+      var i = slotOf(t);
+      if (i >= 0) slots[i] = null;
+      var k = tray.indexOf(t);
+      if (k >= 0) tray.splice(k, 1);
+      tray.push(t);
+    }
+
+    // Moves the buttons to where the state says, touching only those that are
+    // out of place; a moved button loses the keyboard focus, so it gets it back.
+    function sync() {
+      var active = document.activeElement;
+      slots.forEach(function (t, i) {
+        if (t && t.btn.parentNode !== slotEls[i]) slotEls[i].appendChild(t.btn);
+      });
+      tray.forEach(function (t, k) {
+        if (trayEl.children[k] !== t.btn) trayEl.insertBefore(t.btn, trayEl.children[k] || null);
+      });
+      if (active && active !== document.activeElement && active.isConnected &&
+          tiles.some(function (t) { return t.btn === active; })) {
+        active.focus({ preventScroll: true });
+      }
+    }
+
+    function place(t, s) {
+      var cur = slots[s];
+      if (cur === t) return;
+      if (cur && cur.fixed) return;
+      var from = slotOf(t);
+      if (from >= 0) slots[from] = null;
+      else tray.splice(tray.indexOf(t), 1);
+      if (cur) {
+        if (from >= 0) slots[from] = cur;
+        else tray.push(cur);
+      }
+      slots[s] = t;
+      sync();
+      sfx('drop');
+    }
+
+    function tap(t) {
+      if (inTray(t)) {
+        var free = slots.indexOf(null);
+        if (free >= 0) place(t, free);
+      } else {
+        toTray(t);
+        sync();
+      }
+      call(conf.onPlay, t.value);
+      changed();
+    }
+
+    function changed() {
+      if (locked || slots.indexOf(null) >= 0) return;
+      var sat = slots.slice();
+      var wrong = sat.map(function (t, i) { return t.value !== answer[i]; });
+      var right = wrong.indexOf(true) < 0;
+      locked = true;
+      setTimeout(function () {
+        if (right) {
+          slotEls.forEach(function (s) { s.classList.add('good'); });
+          call(conf.onDone, true);
+          return;
+        }
+        wrong.forEach(function (w, i) { if (w) slotEls[i].classList.add('bad'); });
+        var reply = call(conf.onDone, false);
+        setTimeout(function () {
+          slotEls.forEach(function (s) { s.classList.remove('bad'); });
+          if (reply === 'reveal') return;
+          sat.forEach(function (t, i) {
+            if (wrong[i] && !t.fixed && slots[i] === t) toTray(t);
+          });
+          sync();
+          locked = false;
+        }, 750);
+      }, 250);
+    }
+
+    function reveal() {
+      locked = true;
+      slots.forEach(function (t, i) { if (t && !t.fixed) slots[i] = null; });
+      tray = tiles.filter(function (t) { return !t.fixed; });
+      answer.forEach(function (v, i) {
+        if (slots[i]) return;
+        for (var k = 0; k < tray.length; k++) {
+          if (tray[k].value === v) {
+            slots[i] = tray[k];
+            tray.splice(k, 1);
+            return;
+          }
+        }
+      });
+      sync();
+      slotEls.forEach(function (s) { s.classList.add('good', 'reveal'); });
+    }
+
+    function endDrag(t, x, y, canceled) {
+      var copy = t.copy;
+      t.start = null;
+      t.pointer = null;
+      t.copy = null;
+      off(t);
+      if (!copy) {
+        if (!canceled) tap(t);
+        return;
+      }
+      copy.remove();
+      t.btn.classList.remove('ghost');
+      if (!root.isConnected) return; // the question is gone; nothing left to play with
+      // A drop that lands after the board locked (a second finger, a reveal)
+      // leaves the tile where it was: the judgement already read the slots.
+      if (!locked) {
+        var hit = document.elementFromPoint(x, y);
+        var slotEl = hit && hit.closest ? hit.closest('.slot') : null;
+        var s = slotEls.indexOf(slotEl);
+        if (s >= 0) place(t, s);
+        else if (!inTray(t)) {
+          toTray(t);
+          sync();
+        }
+      }
+      call(conf.onPlay, t.value);
+      changed();
+    }
+
+    // Move and release are followed on the document, so a gesture whose
+    // pointer could not be captured still ends wherever the pointer is let go.
+    function on(t) {
+      document.addEventListener('pointermove', t.move, true);
+      document.addEventListener('pointerup', t.up, true);
+      document.addEventListener('pointercancel', t.cancel, true);
+    }
+    function off(t) {
+      document.removeEventListener('pointermove', t.move, true);
+      document.removeEventListener('pointerup', t.up, true);
+      document.removeEventListener('pointercancel', t.cancel, true);
+    }
+
+    function attach(t) {
+      var b = t.btn;
+      t.move = function (e) {
+        if (!t.start || e.pointerId !== t.pointer) return;
+        t.last = { x: e.clientX, y: e.clientY };
+        if (!t.copy) {
+          var dx = e.clientX - t.start.x;
+          var dy = e.clientY - t.start.y;
+          if (Math.sqrt(dx * dx + dy * dy) <= DRAG_START) return;
+          var copy = b.cloneNode(true);
+          copy.classList.add('dragging');
+          copy.setAttribute('aria-hidden', 'true');
+          copy.tabIndex = -1;
+          document.body.appendChild(copy);
+          t.copy = copy;
+          b.classList.add('ghost');
+        }
+        t.copy.style.left = e.clientX + 'px';
+        t.copy.style.top = e.clientY + 'px';
+      };
+      t.up = function (e) {
+        if (!t.start || e.pointerId !== t.pointer) return;
+        endDrag(t, e.clientX, e.clientY, false);
+      };
+      t.cancel = function (e) {
+        if (!t.start || e.pointerId !== t.pointer) return;
+        // A cancel carries no useful point; the last place the pointer was is the drop.
+        var p = t.last || t.start;
+        endDrag(t, p.x, p.y, true);
+      };
+      b.addEventListener('pointerdown', function (e) {
+        if (locked || t.fixed || t.start) return;
+        if (e.pointerType === 'mouse' && e.button !== 0) return;
+        t.start = { x: e.clientX, y: e.clientY };
+        t.last = t.start;
+        t.pointer = e.pointerId;
+        try {
+          b.setPointerCapture(e.pointerId);
+        } catch (err) { /* the document listeners carry the gesture on */ }
+        on(t);
+      });
+      // The button's own click serves the keyboard (Enter, Space) and scripted
+      // clicks; a pointer's click (detail 1 and up) was already handled on release.
+      b.addEventListener('click', function (e) {
+        if (e.detail > 0 || locked || t.fixed || t.start) return;
+        tap(t);
+      });
+    }
+
+    var pre = Math.min(Number(conf.prefill) || 0, answer.length);
+    for (var i = 0; i < pre; i++) {
+      for (var k = 0; k < tiles.length; k++) {
+        var t = tiles[k];
+        if (inTray(t) && t.value === answer[i]) {
+          tray.splice(tray.indexOf(t), 1);
+          slots[i] = t;
+          t.fixed = true;
+          t.btn.classList.add('fixed');
+          t.btn.setAttribute('aria-disabled', 'true');
+          break;
+        }
+      }
+    }
+    sync();
+
+    return { reveal: reveal };
+  }
+
+  KZ.ui = {
+    $: $,
+    $$: $$,
+    el: el,
+    shuffle: shuffle,
+    pick: pick,
+    wait: wait,
+    esc: esc,
+    fmt: fmt,
+    pic: pic,
+    companion: companion,
+    confetti: confetti,
+    flyStar: flyStar,
+    modal: modal,
+    options: options,
+    tileBoard: tileBoard
+  };
+})();

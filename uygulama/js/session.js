@@ -72,38 +72,11 @@
     }
   }
 
-  function ui(fn) {
-    return KZ.ui && typeof KZ.ui[fn] === 'function' ? KZ.ui[fn] : null;
-  }
-
-  function esc(v) {
-    const f = ui('esc');
-    if (f) return f(v);
-    return String(v === undefined || v === null ? '' : v).replace(/[&<>"']/g, function (c) {
-      return { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' }[c];
-    });
-  }
-
-  function shuffle(list) {
-    const f = ui('shuffle');
-    if (f) return f(list);
-    const a = list.slice();
-    for (let i = a.length - 1; i > 0; i--) {
-      const j = Math.floor(Math.random() * (i + 1));
-      const t = a[i]; a[i] = a[j]; a[j] = t;
-    }
-    return a;
-  }
-
-  function pick(list) {
-    const f = ui('pick');
-    return f ? f(list) : list[Math.floor(Math.random() * list.length)];
-  }
-
-  function wait(ms) {
-    const f = ui('wait');
-    return f ? f(ms) : new Promise(function (res) { setTimeout(res, ms); });
-  }
+  // KZ.ui is created before this module, so its helpers are always there.
+  const esc = KZ.ui.esc;
+  const shuffle = KZ.ui.shuffle;
+  const pick = KZ.ui.pick;
+  const wait = KZ.ui.wait;
 
   // Resolves when p has settled either way: a failed hold only ends the wait.
   function settled(p) {

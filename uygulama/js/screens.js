@@ -1,0 +1,669 @@
+(function () {
+  'use strict';
+  window.KZ = window.KZ || {};
+  const KZ = window.KZ;
+
+  const CATS = {
+    harf: {
+      title: 'Harfleri Öğren', emoji: '🔤', items: [
+        { g: 'harfAvcisi', name: 'Harf Avcısı', e: '🔍', d: 'Aynı harfi bul' },
+        { g: 'dinleBul', p: { type: 'harf' }, name: 'Sesi Bul', e: '👂', d: 'Duyduğun sesin harfi' },
+        { g: 'harfYazma', name: 'Harf Yazma', e: '✍️', d: 'Noktalı harfi izle' },
+      ],
+    },
+    hece: {
+      title: 'Hece Birleştir', emoji: '🔗', items: [
+        { g: 'sesBirlestir', p: { n: 2 }, name: 'Sesleri Birleştir', e: '🔗', d: 'A + N = AN' },
+        { g: 'sesBirlestir', p: { n: 3 }, name: 'Üç Sesi Birleştir', e: '🧲', d: 'K + A + L = KAL' },
+        { g: 'heceOku', name: 'Yazılanı Oku', e: '👀', d: 'Heceyi oku, doğru sesi seç' },
+        { g: 'dinleBul', p: { type: 'hece' }, name: 'Dinle ve Bul', e: '👂', d: 'Duyduğun heceyi bul' },
+        { g: 'heceTreni', p: { syl: 2 }, name: 'Hece Treni', e: '🚂', d: 'MA + SA = MASA' },
+        { g: 'eksikHece', p: { syl: 2 }, name: 'Eksik Hece', e: '❓', d: 'MA + ? = MASA' },
+      ],
+    },
+    kelime: {
+      title: 'Kelime Avı', emoji: '🔎', items: [
+        { g: 'kelimeyiBul', p: { syl: 2 }, name: 'Kelimeyi Bul', e: '🖼️', d: 'Resmin kelimesini seç' },
+        { g: 'dinleBul', p: { type: 'kelime', syl: 2 }, name: 'Dinle ve Bul', e: '👂', d: 'Duyduğun kelime' },
+        { g: 'kelimeYazma', p: { syl: 2 }, name: 'Kelime Yazma', e: '✏️', d: 'Harfleri sırala' },
+        { g: 'heceTreni', p: { syl: 3 }, name: 'Uzun Tren', e: '🚃', d: 'Üç heceli kelimeler' },
+        { g: 'eksikHece', p: { syl: 3 }, name: 'Uzun Eksik Hece', e: '🧩', d: 'A + ? + BA' },
+        { g: 'kelimeYazma', p: { syl: 3 }, name: 'Uzun Kelime Yaz', e: '📝', d: 'KELEBEK, ARABA…' },
+      ],
+    },
+    cumle: {
+      title: 'Cümle Okuma', emoji: '📖', items: [
+        { g: 'cumleOku', name: 'Cümle Oku', e: '📖', d: 'Oku ve resmini bul' },
+        { g: 'cumleKur', name: 'Cümle Kur', e: '✍️', d: 'Kelimeleri sırala' },
+        { story: true, name: 'Hikâye Kitaplığı', e: '📚', d: 'Resimli kısa hikâyeler' },
+      ],
+    },
+  };
+  // Menus and tests read the catalogue; nobody may change it under a running menu.
+  Object.values(CATS).forEach((c) => {
+    c.items.forEach((it) => { if (it.p) Object.freeze(it.p); Object.freeze(it); });
+    Object.freeze(c.items);
+    Object.freeze(c);
+  });
+  Object.freeze(CATS);
+
+  const MENU = [
+    { e: '🚀', label: 'Oyuna Başla', route: 'map', cls: 'm-play' },
+    { e: '🔤', label: 'Harfleri Öğren', route: 'letters', cls: 'm-harf' },
+    { e: '🔗', label: 'Hece Birleştir', route: 'cat:hece', cls: 'm-hece' },
+    { e: '🔎', label: 'Kelime Avı', route: 'cat:kelime', cls: 'm-kelime' },
+    { e: '📖', label: 'Cümle Okuma', route: 'cat:cumle', cls: 'm-cumle' },
+    { e: '🏆', label: 'Gelişimimi Gör', route: 'progress', cls: 'm-prog' },
+  ];
+  const BUDDY_LINES = ['Sen harika bir dedektifsin!', 'Haydi oynayalım!', 'Okumak çok eğlenceli!'];
+  const QUIZ_WRONG = ['Bir daha düşünelim!', 'Hikâyeyi hatırla, yapabilirsin!'];
+
+  // ---- small helpers ----
+
+  const esc = (v) => KZ.ui.esc(v);
+  const fmt = (v) => KZ.ui.fmt(v);
+  const rec = () => KZ.store.get();
+  const has = (map, key) => !!map && typeof map === 'object' && Object.prototype.hasOwnProperty.call(map, String(key));
+  const lower = (s) => String(s).toLocaleLowerCase('tr-TR');
+
+  function draw(html) {
+    const root = document.getElementById('app');
+    root.innerHTML = html;
+    return root;
+  }
+
+  function onClick(root, selector, fn) {
+    root.querySelectorAll(selector).forEach((b) => b.addEventListener('click', (e) => fn(b, e)));
+  }
+
+  function tap() {
+    KZ.audio.sfx('tap');
+    KZ.audio.ac();
+  }
+
+  function levels() {
+    return (KZ.curriculum && KZ.curriculum.LEVELS) || [];
+  }
+
+  function levelById(id) {
+    return levels().find((l) => l.id === Number(id));
+  }
+
+  function childName(r) {
+    const n = r.child && typeof r.child.name === 'string' ? r.child.name : '';
+    return n || 'dedektif';
+  }
+
+  function starBox() {
+    return '<div class="starbox">⭐ <b id="starCount">' + esc(rec().stars) + '</b></div>';
+  }
+
+  // ---- top bar ----
+
+  function backBar(title, to) {
+    return '<header class="topbar">' +
+      '<button type="button" class="iconbtn" data-back="' + esc(to || 'home') + '" aria-label="Geri">⬅️</button>' +
+      '<div class="gs-title">' + title + '</div>' +
+      starBox() +
+      '</header>';
+  }
+
+  function bindBack() {
+    document.querySelectorAll('[data-back]').forEach((b) => {
+      b.addEventListener('click', () => {
+        KZ.audio.stop();
+        KZ.app.go(b.getAttribute('data-back'));
+      });
+    });
+  }
+
+  // ---- welcome ----
+
+  function onboarding() {
+    const r = rec();
+    const starters = KZ.data.CHARACTERS.filter((c) => c.need === 0);
+    let choice = (r.child && r.child.companion) || 'kedi';
+    const root = draw(
+      '<div class="screen onboard">' +
+        '<div class="logo big">🔍 Kipra Zunto</div>' +
+        '<div class="card">' +
+          '<h2>Merhaba küçük dedektif! 👋</h2>' +
+          '<label class="lbl" for="obName">Adın ne?</label>' +
+          '<input id="obName" class="inp" type="text" maxlength="16" autocomplete="off" ' +
+            'placeholder="Adını yaz (veli yardım edebilir)">' +
+          '<div class="lbl">Bir yol arkadaşı seç:</div>' +
+          '<div class="char-pick">' +
+            starters.map((c) => '<button type="button" class="charbtn' + (c.id === choice ? ' sel' : '') +
+              '" data-id="' + esc(c.id) + '" aria-pressed="' + (c.id === choice) + '"><span>' + esc(c.emoji) +
+              '</span><b>' + esc(c.name) + '</b></button>').join('') +
+          '</div>' +
+          '<button type="button" class="btn grass huge" id="obStart">Maceraya Başla! 🚀</button>' +
+        '</div>' +
+      '</div>');
+    const buttons = root.querySelectorAll('.charbtn');
+    onClick(root, '.charbtn', (b) => {
+      choice = b.getAttribute('data-id');
+      buttons.forEach((x) => {
+        x.classList.toggle('sel', x === b);
+        x.setAttribute('aria-pressed', String(x === b));
+      });
+      KZ.audio.sfx('tap');
+    });
+    const input = root.querySelector('#obName');
+    const start = root.querySelector('#obStart');
+    // Enter in the name field is the keyboard user's way to the start button.
+    input.addEventListener('keydown', (e) => { if (e.key === 'Enter') { e.preventDefault(); start.click(); } });
+    start.addEventListener('click', () => {
+      const name = input.value.trim().slice(0, 16);
+      const cur = rec();
+      if (!cur.child || typeof cur.child !== 'object') cur.child = { name: '', companion: 'kedi' };
+      cur.child.name = name;
+      cur.child.companion = choice;
+      cur.onboarded = true;
+      KZ.store.save();
+      KZ.audio.ac();
+      KZ.app.go('home');
+      KZ.audio.text('Merhaba ' + (name || 'dedektif') + '! Haydi okumayı öğrenelim.');
+    });
+  }
+
+  // ---- home ----
+
+  function home() {
+    const r = rec();
+    const buddy = KZ.ui.companion();
+    const lvl = levelById(r.unlocked) || levels()[0];
+    let natural = false;
+    try { natural = !!KZ.audio.isNatural(); } catch (e) { natural = false; }
+    const root = draw(
+      '<div class="screen home">' +
+        '<div class="home-top"><div class="logo">🔍 Kipra Zunto</div>' + starBox() + '</div>' +
+        '<div class="hello">' +
+          '<button type="button" class="buddy-big" aria-label="' + esc(buddy.name) + '">' + esc(buddy.emoji) + '</button>' +
+          '<div class="bubble big">Merhaba <b>' + esc(childName(r)) + '</b>! Bugün hangi harf sırrını çözelim?' +
+            (lvl ? '<br><small>Seviye ' + esc(lvl.id) + ': ' + esc(lvl.name) + '</small>' : '') +
+          '</div>' +
+        '</div>' +
+        '<nav class="menu-grid">' +
+          MENU.map((m) => '<button type="button" class="mbtn ' + m.cls + '" data-route="' + esc(m.route) +
+            '"><span>' + m.e + '</span><b>' + esc(m.label) + '</b></button>').join('') +
+        '</nav>' +
+        (natural ? '' : '<button type="button" id="voiceTip" class="parent-link voice-tip">' +
+          '🔈 Ses net değil mi? Daha doğal sesi seçin (veli)</button>') +
+        '<button type="button" class="parent-link" id="parentBtn">👨👩👧 Veli / Öğretmen Paneli</button>' +
+        '<footer class="maker"><img src="img/tarvento.png" alt="Tarvento"><span>Bir Tarvento eğitim yazılımıdır</span></footer>' +
+      '</div>');
+    onClick(root, '.mbtn', (b) => { tap(); KZ.app.go(b.getAttribute('data-route')); });
+    onClick(root, '.buddy-big', () => { KZ.audio.text(KZ.ui.pick(BUDDY_LINES)); });
+    onClick(root, '#voiceTip', () => { openGate('ses'); });
+    onClick(root, '#parentBtn', () => { openGate(); });
+  }
+
+  function openGate(tab) {
+    if (!KZ.parent || typeof KZ.parent.gate !== 'function') return;
+    if (tab) KZ.parent.gate(tab); else KZ.parent.gate();
+  }
+
+  // ---- level map ----
+
+  function map() {
+    const r = rec();
+    const unlocked = Number(r.unlocked) || 1;
+    const nodes = levels().map((L) => {
+      const open = L.id <= unlocked;
+      const done = has(r.badges, L.id);
+      const cur = L.id === unlocked && !done;
+      const cls = 'node ' + (open ? 'open' : 'locked') + (done ? ' done' : '') + (cur ? ' cur' : '');
+      const corner = done ? esc(L.badge.e) : (cur ? '▶️' : '');
+      return '<button type="button" class="' + cls + '" data-id="' + esc(L.id) + '"' + (open ? '' : ' disabled') + '>' +
+        '<span class="n-emoji">' + (open ? esc(L.emoji) : '🔒') + '</span>' +
+        '<span class="n-text"><b>Seviye ' + esc(L.id) + '</b><span>' + esc(L.name) + '</span><small>' + esc(L.desc) + '</small></span>' +
+        '<span class="n-badge">' + corner + '</span>' +
+        '</button>';
+    }).join('');
+    const root = draw(
+      '<div class="screen">' +
+        backBar('🗺️ Dedektif Haritası', 'home') +
+        '<p class="sub center">Her seviyeyi bitirince bir rozet kazanırsın!</p>' +
+        '<div class="map">' + nodes + '</div>' +
+      '</div>');
+    bindBack();
+    onClick(root, '.node', (b) => {
+      if (b.disabled) return;
+      tap();
+      KZ.session.startLevel(Number(b.getAttribute('data-id')));
+    });
+  }
+
+  // ---- practice menus ----
+
+  function gameGrid(items, cls) {
+    return '<div class="' + cls + '">' + items.map((it, i) =>
+      '<button type="button" class="gbtn" data-i="' + i + '"><span>' + esc(it.e) + '</span><b>' + esc(it.name) +
+      '</b><small>' + esc(it.d) + '</small></button>').join('') + '</div>';
+  }
+
+  function category(key) {
+    const cat = has(CATS, key) ? CATS[key] : null;
+    if (!cat) { home(); return; }
+    const root = draw(
+      '<div class="screen">' +
+        backBar(esc(cat.emoji) + ' ' + esc(cat.title), 'home') +
+        gameGrid(cat.items, 'game-grid') +
+      '</div>');
+    bindBack();
+    onClick(root, '.gbtn', (b) => {
+      const item = cat.items[Number(b.getAttribute('data-i'))];
+      tap();
+      if (item.story) { KZ.app.go('stories'); return; }
+      KZ.session.practice(item, () => KZ.app.go('cat:' + key));
+    });
+  }
+
+  // ---- letters ----
+
+  function mastered(items, L) {
+    const s = items && has(items, 'harf:' + L) ? items['harf:' + L] : null;
+    if (!s) return false;
+    const c = Number(s.c) || 0;
+    const w = Number(s.w) || 0;
+    return c >= 3 && c > 2 * w;
+  }
+
+  function letters() {
+    const r = rec();
+    const harf = CATS.harf.items;
+    const root = draw(
+      '<div class="screen">' +
+        backBar('🔤 Harfleri Öğren', 'home') +
+        gameGrid(harf, 'game-grid small') +
+        '<p class="sub center">Bir harfe dokun: sesini dinle, örneğini gör, yazmayı dene!</p>' +
+        '<div class="alpha">' + KZ.data.ALPHABET.map((L) =>
+          '<button type="button" class="abtn" data-l="' + esc(L) + '">' + esc(L) +
+          '<small>' + esc(lower(L)) + '</small>' +
+          (mastered(r.items, L) ? '<span class="mini">⭐</span>' : '') +
+          '</button>').join('') + '</div>' +
+      '</div>');
+    bindBack();
+    onClick(root, '.gbtn', (b) => {
+      KZ.audio.ac();
+      KZ.session.practice(harf[Number(b.getAttribute('data-i'))], () => KZ.app.go('letters'));
+    });
+    onClick(root, '.abtn', (b) => {
+      KZ.audio.ac();
+      letterDetail(b.getAttribute('data-l'));
+    });
+  }
+
+  function letterDetail(L) {
+    const D = KZ.data;
+    const ex = D.LETTER_EXAMPLE[L] || null;
+    const hint = has(D.LETTER_HINT, L) ? D.LETTER_HINT[L] : '';
+    const exWord = ex ? (ex.w || ex.word || ex[0] || '') : '';
+    const exPic = ex ? (ex.pic || ex[1] || '') : '';
+    const marked = Array.from(String(exWord)).map((ch) => ch === L ? '<em>' + esc(ch) + '</em>' : esc(ch)).join('');
+    const html =
+      '<div class="ldetail">' +
+        '<div class="lpair"><span>' + esc(L) + '</span><span>' + esc(lower(L)) + '</span></div>' +
+        '<button type="button" class="btn sun huge" data-act="sound">🔊 Sesini Dinle</button>' +
+        (hint ? '<p class="hint">💡 ' + esc(hint) + '</p>' : '') +
+        (exWord ? '<button type="button" class="exword" data-act="word">' + KZ.ui.pic(exPic) +
+          ' <b>' + marked + '</b> 🔊</button>' : '') +
+        '<button type="button" class="btn grape" data-act="write">✍️ Yazmayı Dene</button>' +
+      '</div>';
+    const m = KZ.ui.modal(html);
+    const q = (a) => m.el.querySelector('[data-act="' + a + '"]');
+    q('sound').addEventListener('click', () => { KZ.audio.letter(L); });
+    if (q('word')) q('word').addEventListener('click', () => { KZ.audio.word(exWord); });
+    q('write').addEventListener('click', () => {
+      m.close();
+      KZ.session.start({
+        title: L + ' harfini yaz',
+        plan: [{ g: 'harfYazma', p: { letter: L } }],
+        total: 3,
+        onExit: () => KZ.app.go('letters'),
+      });
+    });
+    KZ.audio.letter(L);
+  }
+
+  // ---- progress ----
+
+  function progress() {
+    const r = rec();
+    const D = KZ.data;
+    const stars = Number(r.stars) || 0;
+    const today = (r.days && has(r.days, KZ.store.dateKey()) && r.days[KZ.store.dateKey()]) || {};
+    const next = D.CHARACTERS.find((c) => c.need > stars);
+    const buddyId = KZ.ui.companion().id;
+    let goal;
+    if (next) {
+      const pct = Math.min(100, Math.round(100 * stars / next.need));
+      goal = '<div class="bar"><i style="width:' + pct + '%"></i></div>' +
+        '<p>' + esc(next.emoji) + ' ' + esc(next.name) + ' için ' + (next.need - stars) + ' yıldız kaldı</p>';
+    } else {
+      goal = '<p>Bütün arkadaşları topladın! 🎉</p>';
+    }
+    const badges = levels().map((L) => has(r.badges, L.id)
+      ? '<div class="badge got"><span>' + esc(L.badge.e) + '</span><b>' + esc(L.badge.n) + '</b></div>'
+      : '<div class="badge"><span>❔</span><b>Seviye ' + esc(L.id) + '</b></div>').join('');
+    const chars = D.CHARACTERS.map((c) => {
+      const open = stars >= c.need;
+      const sel = c.id === buddyId;
+      return open
+        ? '<button type="button" class="charbtn' + (sel ? ' sel' : '') + '" data-id="' + esc(c.id) +
+          '" aria-pressed="' + sel + '"><span>' + esc(c.emoji) + '</span><b>' + esc(c.name) + '</b></button>'
+        : '<button type="button" class="charbtn locked" disabled><span>🔒</span><b>⭐ ' + esc(c.need) + '</b></button>';
+    }).join('');
+    const read = r.storiesRead && typeof r.storiesRead === 'object' ? Object.keys(r.storiesRead).length : 0;
+    const root = draw(
+      '<div class="screen">' +
+        backBar('🏆 Gelişimim', 'home') +
+        '<div class="prog-hero card">' +
+          '<div class="bigstars">⭐ ' + esc(stars) + '</div>' +
+          '<p>Bugün <b>' + esc(Number(today.c) || 0) + '</b> doğru cevap, <b>' + esc(Number(today.stars) || 0) + '</b> yıldız!</p>' +
+          goal +
+        '</div>' +
+        '<h3 class="sec">🏅 Rozetlerim</h3>' +
+        '<div class="badges">' + badges + '</div>' +
+        '<h3 class="sec">🐾 Arkadaşlarım <small>(birini seç, seninle oynasın)</small></h3>' +
+        '<div class="chars">' + chars + '</div>' +
+        '<h3 class="sec">📚 Okuduğum hikâyeler: ' + read + ' / ' + D.STORIES.length + '</h3>' +
+      '</div>');
+    bindBack();
+    const open = root.querySelectorAll('.charbtn:not(.locked)');
+    open.forEach((b) => b.addEventListener('click', () => {
+      const cur = rec();
+      cur.child.companion = b.getAttribute('data-id');
+      KZ.store.save();
+      KZ.audio.sfx('star');
+      open.forEach((x) => {
+        x.classList.toggle('sel', x === b);
+        x.setAttribute('aria-pressed', String(x === b));
+      });
+    }));
+  }
+
+  // ---- stories ----
+
+  function storyOpen(r, s) {
+    return (Number(r.unlocked) || 1) >= s.needLevel || has(r.badges, s.needLevel - 1);
+  }
+
+  function stories() {
+    const r = rec();
+    const list = KZ.data.STORIES;
+    const books = list.map((s, i) => {
+      const open = storyOpen(r, s);
+      const read = open && has(r.storiesRead, s.id);
+      const label = !open ? 'Seviye ' + esc(s.needLevel) + '\'te açılır' : (read ? '✅ Okundu' : 'Yeni!');
+      return '<button type="button" class="book' + (open ? '' : ' locked') + (read ? ' read' : '') + '" data-i="' + i + '"' +
+        (open ? '' : ' disabled') + '><span class="cover">' + (open ? esc(s.cover) : '🔒') + '</span>' +
+        '<b>' + esc(s.title) + '</b><small>' + label + '</small></button>';
+    }).join('');
+    const root = draw(
+      '<div class="screen">' +
+        backBar('📚 Hikâye Kitaplığı', 'cat:cumle') +
+        '<div class="books">' + books + '</div>' +
+      '</div>');
+    bindBack();
+    onClick(root, '.book', (b) => {
+      if (b.disabled) return;
+      KZ.audio.ac();
+      reader(list[Number(b.getAttribute('data-i'))]);
+    });
+  }
+
+  function optParts(o) {
+    if (Array.isArray(o)) return { w: o[0], pic: o[1] };
+    return { w: o.w != null ? o.w : o.word, pic: o.pic };
+  }
+
+  // Words are spoken without the marks that would make the voice pause or read them aloud.
+  function bare(word) {
+    return String(word).replace(/[.,!?'’]/g, '');
+  }
+
+  function reader(story) {
+    KZ.app.setActive(true);
+    const opened = Date.now();
+    const pages = story.pages;
+    let page = 0;
+
+    function leave() {
+      KZ.audio.stop();
+      KZ.app.setActive(false);
+      KZ.app.go('stories');
+    }
+
+    function drawPage() {
+      KZ.audio.stop();
+      const p = pages[page];
+      const last = page === pages.length - 1;
+      const words = String(p.t).split(' ');
+      const root = draw(
+        '<div class="screen reader">' +
+          '<header class="topbar">' +
+            '<button type="button" class="iconbtn" data-act="back" aria-label="Geri">⬅️</button>' +
+            '<div class="gs-title">📖 ' + esc(story.title) + '</div>' +
+            '<div class="pg">' + (page + 1) + ' / ' + pages.length + '</div>' +
+          '</header>' +
+          '<div class="page card">' + KZ.ui.pic(p.pic, 'scene') +
+            '<div class="sentence big">' + words.map((w, i) =>
+              '<button type="button" class="sw" data-i="' + i + '">' + fmt(w) + '</button>').join(' ') + '</div>' +
+          '</div>' +
+          '<div class="row center">' +
+            '<button type="button" class="btn sky" data-act="slow">🐢 Kelime kelime oku</button>' +
+            '<button type="button" class="btn sun" data-act="read">🔊 Oku</button>' +
+          '</div>' +
+          '<div class="row center nav">' +
+            '<button type="button" class="btn ghost-btn" data-act="prev"' + (page === 0 ? ' disabled' : '') + '>◀ Geri</button>' +
+            '<button type="button" class="btn grass" data-act="next">' + (last ? 'Soruya geç ❓' : 'İleri ▶') + '</button>' +
+          '</div>' +
+        '</div>');
+      const sw = Array.from(root.querySelectorAll('.sw'));
+      sw.forEach((b) => b.addEventListener('click', () => {
+        KZ.audio.word(bare(words[Number(b.getAttribute('data-i'))]));
+      }));
+      onClick(root, '[data-act="slow"]', () => {
+        KZ.audio.readWords(words, (i) => { sw.forEach((b, j) => b.classList.toggle('hl', j === i)); });
+      });
+      onClick(root, '[data-act="read"]', () => { KZ.audio.sentence(p.t); });
+      onClick(root, '[data-act="prev"]', () => { if (page > 0) { page -= 1; drawPage(); } });
+      onClick(root, '[data-act="next"]', () => {
+        if (last) quiz(); else { page += 1; drawPage(); }
+      });
+      onClick(root, '[data-act="back"]', leave);
+    }
+
+    function quiz() {
+      KZ.audio.stop();
+      const Q = story.quiz;
+      let firstTry = true;
+      let closed = false;
+      const root = draw(
+        '<div class="screen reader">' +
+          '<header class="topbar">' +
+            '<button type="button" class="iconbtn" data-act="back" aria-label="Geri">⬅️</button>' +
+            '<div class="gs-title">❓ Hikâye sorusu</div>' +
+            starBox() +
+          '</header>' +
+          '<div class="card center">' +
+            '<div class="sentence big">' + fmt(Q.q) + '</div>' +
+            '<button type="button" class="btn sun" data-act="listen">🔊 Soruyu dinle</button>' +
+          '</div>' +
+          '<div class="opts pics">' + Q.opts.map((o, i) => {
+            const x = optParts(o);
+            return '<button type="button" class="opt" data-i="' + i + '">' + KZ.ui.pic(x.pic, 'scene') +
+              '<span class="word-opt">' + fmt(x.w) + '</span></button>';
+          }).join('') + '</div>' +
+        '</div>');
+      const screenEl = root.firstElementChild;
+      onClick(root, '[data-act="listen"]', () => { KZ.audio.sentence(Q.q); });
+      onClick(root, '[data-act="back"]', () => {
+        KZ.app.setActive(false);
+        KZ.app.go('stories');
+      });
+      onClick(root, '.opt', (b) => {
+        if (closed || b.disabled) return;
+        const i = Number(b.getAttribute('data-i'));
+        if (i !== Q.a) {
+          firstTry = false;
+          b.classList.add('nope');
+          b.disabled = true;
+          KZ.audio.sfx('no');
+          KZ.audio.text(KZ.ui.pick(QUIZ_WRONG));
+          return;
+        }
+        closed = true;
+        b.classList.add('yes');
+        solved(firstTry, screenEl);
+      });
+      KZ.audio.sentence(Q.q);
+    }
+
+    async function solved(right, screenEl) {
+      const S = KZ.store;
+      S.recordAnswer('hikaye', story.id, right);
+      const cur = rec();
+      const first = !has(cur.storiesRead, story.id);
+      if (!cur.storiesRead || typeof cur.storiesRead !== 'object') cur.storiesRead = {};
+      cur.storiesRead[story.id] = Date.now();
+      S.save();
+      const won = first ? 3 : 1;
+      const newly = S.addStars(won) || [];
+      KZ.audio.sfx('win');
+      KZ.ui.confetti(60);
+      S.addHistory({
+        mode: 'Hikâye: ' + story.title,
+        c: right ? 1 : 0,
+        w: right ? 0 : 1,
+        total: 1,
+        sec: Math.round((Date.now() - opened) / 1000),
+        stars: won,
+      });
+      KZ.app.setActive(false);
+      await KZ.audio.praise('Harika okudun!');
+      if (newly.length) await unlockPopup(newly);
+      // The reward is already kept; if the child has left the quiz meanwhile, the
+      // closing dialog would only cover the screen they chose.
+      if (!screenEl.isConnected) return;
+      const m = KZ.ui.modal(
+        '<div class="center">' +
+          '<div class="huge-emoji">📚⭐</div>' +
+          '<h2>Hikâyeyi bitirdin!</h2>' +
+          '<p>' + won + ' yıldız kazandın.</p>' +
+          '<button type="button" class="btn grass huge" data-act="lib">Kitaplığa dön</button>' +
+        '</div>', { close: false });
+      m.el.querySelector('[data-act="lib"]').addEventListener('click', () => {
+        m.close();
+        KZ.app.go('stories');
+      });
+    }
+
+    drawPage();
+  }
+
+  // ---- rewards ----
+
+  function unlockPopup(chars) {
+    const c = chars[0];
+    KZ.audio.sfx('win');
+    KZ.ui.confetti(70);
+    return new Promise((resolve) => {
+      const m = KZ.ui.modal(
+        '<div class="center unlock">' +
+          '<div class="huge-emoji pop">' + esc(c.emoji) + '</div>' +
+          '<h2>Yeni arkadaş!</h2>' +
+          '<p><b>' + esc(c.name) + '</b> seninle oynamak istiyor!</p>' +
+          '<div class="row center">' +
+            '<button type="button" class="btn grass" data-act="take">Benimle gelsin!</button>' +
+            '<button type="button" class="btn ghost-btn" data-act="later">Sonra</button>' +
+          '</div>' +
+        '</div>', { close: false, cls: 'glow' });
+      KZ.audio.text('Yeni arkadaş! ' + c.name);
+      m.el.querySelector('[data-act="take"]').addEventListener('click', () => {
+        const r = rec();
+        r.child.companion = c.id;
+        KZ.store.save();
+        m.close();
+        document.querySelectorAll('.buddy-face').forEach((f) => { f.textContent = c.emoji; });
+        resolve();
+      });
+      m.el.querySelector('[data-act="later"]').addEventListener('click', () => {
+        m.close();
+        resolve();
+      });
+    });
+  }
+
+  function sessionEnd(done, r) {
+    const L = done.levelId ? levelById(done.levelId) : null;
+    const buddy = KZ.ui.companion();
+    const stars = Number(done.stars) || 0;
+    let v;
+    if (L && r.passed) {
+      const last = L.id >= 7;
+      const nextL = last ? null : levelById(L.id + 1);
+      v = {
+        sfx: 'win', confetti: 120, emoji: esc(L.badge.e), pop: true,
+        head: r.firstBadge ? 'Yeni rozet: ' + esc(L.badge.n) + '!' : 'Seviye ' + L.id + ' tamam!',
+        stars: stars + ' yıldız + ' + (Number(r.bonus) || 0) + ' bonus yıldız kazandın! ⭐',
+        more: last
+          ? 'Bütün seviyeleri bitirdin! Artık bir <b>Baş Dedektif</b>sin! 🏆'
+          : 'Seviye ' + (L.id + 1) + ' açıldı: <b>' + esc(nextL ? nextL.name : '') + '</b> ' + esc(nextL ? nextL.emoji : ''),
+        first: last ? null : { label: 'Sonraki seviye ▶', run: () => KZ.session.startLevel(L.id + 1) },
+        second: { label: '🗺️ Haritaya dön', run: () => KZ.app.go('map') },
+        speak: r.firstBadge ? 'Tebrikler! ' + L.badge.n + ' rozetini kazandın!' : 'Tebrikler!',
+      };
+    } else if (L) {
+      v = {
+        sfx: 'star', confetti: 0, emoji: esc(buddy.emoji) + '💪', pop: false,
+        head: 'Çok güzel çalıştın!',
+        stars: stars + ' yıldız topladın! ⭐',
+        more: 'Biraz daha alıştırma yapıp bu seviyenin rozetini birlikte alacağız. Sıradaki tur biraz daha kolay olacak!',
+        first: { label: 'Tekrar oynayalım 🔁', run: () => KZ.session.startLevel(L.id) },
+        second: { label: '🗺️ Harita', run: () => KZ.app.go('map') },
+        speak: 'Çok güzel çalıştın! Haydi bir tur daha oynayalım.',
+      };
+    } else {
+      v = {
+        sfx: 'win', confetti: 50, emoji: esc(buddy.emoji) + '⭐', pop: true,
+        head: 'Tur bitti!',
+        stars: stars + ' yıldız kazandın!',
+        more: '',
+        first: { label: 'Bir tur daha 🔁', run: () => KZ.session.start(done.conf) },
+        second: {
+          label: '⬅️ Geri',
+          run: () => { if (typeof done.onExit === 'function') done.onExit(); else KZ.app.go('home'); },
+        },
+        speak: 'Aferin! Tur bitti.',
+      };
+    }
+    KZ.audio.sfx(v.sfx);
+    if (v.confetti) KZ.ui.confetti(v.confetti);
+    KZ.audio.text(v.speak);
+    const root = draw(
+      '<div class="screen center-screen">' +
+        '<div class="end card">' +
+          '<div class="huge-emoji' + (v.pop ? ' pop' : '') + '">' + v.emoji + '</div>' +
+          '<h2>' + v.head + '</h2>' +
+          '<p>' + v.stars + '</p>' +
+          (v.more ? '<p>' + v.more + '</p>' : '') +
+          '<div class="row center">' +
+            (v.first ? '<button type="button" class="btn grass huge" data-act="first">' + esc(v.first.label) + '</button>' : '') +
+            '<button type="button" class="btn sky" data-act="second">' + esc(v.second.label) + '</button>' +
+          '</div>' +
+        '</div>' +
+      '</div>');
+    if (v.first) onClick(root, '[data-act="first"]', v.first.run);
+    onClick(root, '[data-act="second"]', v.second.run);
+    const newly = (r && r.newly) || [];
+    if (newly.length) window.setTimeout(() => { unlockPopup(newly); }, 900);
+  }
+
+  KZ.screens = {
+    CATS, onboarding, home, map, category, backBar, bindBack,
+    letters, letterDetail, progress, stories, reader, unlockPopup, sessionEnd,
+  };
+})();

@@ -76,6 +76,13 @@ function loadGame(opts = {}) {
   const logs = { warn: [], error: [] };
   window.console.warn = (...a) => logs.warn.push(a.map(String).join(' '));
   window.console.error = (...a) => logs.error.push(a.map(String).join(' '));
+  // jsdom has no scrolling; the game scrolls to the top on every screen.
+  window.scrollTo = () => {};
+  // jsdom fires its own DOMContentLoaded a moment after parsing; the game
+  // starts only when a test asks for it (opts.start), never behind its back.
+  window.addEventListener('DOMContentLoaded', (e) => {
+    if (e.isTrusted) e.stopImmediatePropagation();
+  }, true);
   if (opts.before) opts.before(window);
 
   const names = pageScripts();

@@ -186,3 +186,174 @@ module.exports = {
   SPEECH, open, hear, question, kind, options, rightOption, trace, answerRight, answerWrongThenRight,
   nextQuestion, playRound, lowerTr,
 };
+
+// ---- Every game of the seven levels -----------------------------------------
+// The choice games above, plus the picture-word, missing-syllable and sentence
+// games and the three arrangement boards, solved from what the page shows and
+// what the game says.
+
+const upperTr = (s) => String(s).toLocaleUpperCase('tr-TR');
+const lettersOnly = (s) => upperTr(s).replace(/[^A-ZÇĞİÖŞÜÂÎÛ]/g, '');
+
+// Like kind(), but names the games kind() leaves as "other".
+async function gameKind(page) {
+  const k = await kind(page);
+  if (k !== 'other') return k;
+  return page.evaluate(() => {
+    const st = document.getElementById('stage');
+    if (!st) return null;
+    if (st.querySelector('.tb')) return 'tiles';
+    if (st.querySelector('.chip.result')) return 'missing';
+    if (st.querySelector('.sentence')) return 'sentence';
+    if (st.querySelector('.chips')) return 'picword';
+    return 'other';
+  });
+}
+
+// The words or sentences an arrangement board may want: those whose picture is
+// the one on the board (the child knows what a picture shows; the content table
+// stands in for that knowledge, as the spoken form may be spelled differently).
+async function tileTargets(page) {
+  return page.evaluate(() => {
+    const D = window.KZ.data;
+    const btn = document.querySelector('#stage .picbtn').cloneNode(true);
+    btn.querySelectorAll('.spk').forEach((s) => s.remove());
+    const shown = btn.innerHTML.trim();
+    const probe = document.createElement('div');
+    const same = (pic, cls) => { probe.innerHTML = window.KZ.ui.pic(pic, cls); return probe.innerHTML.trim() === shown; };
+    const norm = (s) => s.toLocaleUpperCase('tr-TR').replace(/[^A-ZÇĞİÖŞÜÂÎÛ]/g, '');
+    const words = D.WORDS2.concat(D.WORDS3).filter((w) => same(w.pic, '')).map((w) => norm(w.w));
+    const sentences = D.SENTENCES.filter((x) => same(x.pic, 'scene')).map((x) => norm(x.t));
+    return words.concat(sentences);
+  });
+}
+
+// Tray tiles to press, in order, so the slots spell `target`; null when no order does.
+async function tileOrder(page, target) {
+  return page.evaluate(({ target }) => {
+    const norm = (s) => s.toLocaleUpperCase('tr-TR').replace(/[^A-ZÇĞİÖŞÜÂÎÛ]/g, '');
+    const slots = [...document.querySelectorAll('#stage .tb-slots > .slot')].map((s) => {
+      const b = s.querySelector('.tile');
+      return b ? norm(b.textContent) : null;
+    });
+    const tray = [...document.querySelectorAll('#stage .tb-tray .tile')];
+    tray.forEach((b, k) => b.setAttribute('data-kzt', String(k)));
+    const texts = tray.map((b) => norm(b.textContent));
+    const used = new Set();
+    const order = [];
+    const dfs = (i, rest) => {
+      if (i === slots.length) return rest === '';
+      if (slots[i] !== null) return rest.startsWith(slots[i]) && dfs(i + 1, rest.slice(slots[i].length));
+      for (let k = 0; k < texts.length; k++) {
+        if (used.has(k) || !texts[k] || !rest.startsWith(texts[k])) continue;
+        used.add(k); order.push(k);
+        if (dfs(i + 1, rest.slice(texts[k].length))) return true;
+        used.delete(k); order.pop();
+      }
+      return false;
+    };
+    return dfs(0, target) ? order : null;
+  }, { target });
+}
+
+async function tapTiles(page, order) {
+  for (const k of order) await page.locator('#stage .tb-tray .tile[data-kzt="' + k + '"]').click();
+}
+
+// Fills the board wrongly once (when the tiles allow a wrong order), then right.
+// Returns whether the first try was wrong.
+async function solveTiles(page, wrongFirst) {
+  let wrong = false;
+  let target = null;
+  let order = null;
+  for (const t of await tileTargets(page)) {
+    order = await tileOrder(page, t);
+    if (order) { target = t; break; }
+  }
+  assert.ok(order, 'the tiles spell the picture\'s word or sentence');
+  if (wrongFirst && order.length >= 2) {
+    const texts = await page.$$eval('#stage .tb-tray .tile', (bs) => bs.map((b) => b.textContent));
+    const bad = order.slice(1).concat(order[0]);
+    if (bad.some((k, i) => texts[k] !== texts[order[i]])) {
+      await tapTiles(page, bad);
+      await page.waitForFunction(() => document.querySelectorAll('#stage .slot.bad').length > 0);
+      await page.waitForFunction(() => !document.querySelector('#stage .slot.bad'));
+      order = await tileOrder(page, target);
+      assert.ok(order, 'the tiles spell ' + target + ' after a wrong try');
+      wrong = true;
+    }
+  }
+  await tapTiles(page, order);
+  return wrong;
+}
+
+// Index of the right option in the picture-word, missing-syllable and sentence games.
+async function rightChoice(page, k) {
+  return page.evaluate((k) => {
+    const st = document.getElementById('stage');
+    const up = (s) => s.trim().toLocaleUpperCase('tr-TR');
+    const opts = [...st.querySelectorAll('.opts .opt')];
+    if (k === 'picword') {
+      const word = [...st.querySelectorAll('.chips button.chip')].map((c) => up(c.textContent)).join('');
+      return opts.findIndex((o) => up(o.textContent) === word);
+    }
+    if (k === 'missing') {
+      const whole = up(st.querySelector('.chip.result').textContent);
+      const parts = [...st.querySelectorAll('.chips .chip:not(.result)')].map((c) => (c.classList.contains('q') ? null : up(c.textContent)));
+      return opts.findIndex((o) => parts.map((p) => (p === null ? up(o.textContent) : p)).join('') === whole);
+    }
+    if (k === 'sentence') {
+      // The child reads the sentence and knows its picture; the content table stands in for that knowledge.
+      const text = [...st.querySelectorAll('.sentence .sw')].map((b) => up(b.textContent)).join(' ');
+      const S = window.KZ.data.SENTENCES.find((x) => x.t === text);
+      if (!S) return -1;
+      const want = window.KZ.ui.pic(S.pic, 'scene');
+      const probe = document.createElement('div');
+      probe.innerHTML = want;
+      return opts.findIndex((o) => o.innerHTML.trim() === probe.innerHTML.trim());
+    }
+    return -1;
+  }, k);
+}
+
+// Answers any question of the game: right at once, or (wrongFirst) one wrong
+// answer first wherever the game lets a child be wrong (tracing is always done
+// right). Returns whether the first answer given was wrong.
+async function answerAny(page, wrongFirst) {
+  const k = await gameKind(page);
+  if (k === 'tiles') return solveTiles(page, wrongFirst);
+  if (k === 'trace') { await trace(page); return false; }
+  if (k === 'read') {
+    let wrong = false;
+    if (wrongFirst) {
+      const target = lowerTr((await page.textContent('#stage .bigcard')).trim());
+      const cards = page.locator('#stage .listen-card');
+      const n = await cards.count();
+      for (let i = 0; i < n; i++) {
+        const said = await hear(page, () => cards.nth(i).locator('.lc-play').click());
+        if (lowerTr(said) !== target) { await cards.nth(i).locator('.lc-pick').click(); wrong = true; break; }
+      }
+    }
+    await answerRight(page);
+    return wrong;
+  }
+  let i;
+  if (k === 'picword' || k === 'missing' || k === 'sentence') i = await rightChoice(page, k);
+  else i = await rightOption(page);
+  assert.ok(i >= 0, 'the right answer is among the options (' + k + ')');
+  if (wrongFirst) {
+    const opts = await options(page);
+    const wrong = opts.findIndex((o, j) => j !== i && !o.disabled);
+    await pressOption(page, wrong);
+  }
+  await pressOption(page, i);
+  return !!wrongFirst;
+}
+
+module.exports.gameKind = gameKind;
+module.exports.tileTargets = tileTargets;
+module.exports.tileOrder = tileOrder;
+module.exports.solveTiles = solveTiles;
+module.exports.rightChoice = rightChoice;
+module.exports.answerAny = answerAny;
+module.exports.upperTr = upperTr;

@@ -19,9 +19,9 @@ define apt
 	fi
 endef
 
-.PHONY: test play deps-node deps-chromium test-js test-browser bench
+.PHONY: test play deps-node deps-chromium test-js test-browser bench screenshots
 
-test: test-js test-browser $(if $(wildcard setup/setup.mk),test-setup)
+test: test-js test-browser test-setup fuzz-short
 
 deps-node: node_modules/.kz-stamp
 node_modules/.kz-stamp: package.json package-lock.json
@@ -51,5 +51,11 @@ play:
 	echo "başlatıldı: $$browser --app=$$url --user-data-dir=$(PROFILE) $(APP_FLAGS) $$extra"; \
 	nohup "$$browser" --app="$$url" --user-data-dir="$(PROFILE)" $(APP_FLAGS) $$extra >/dev/null 2>&1 &
 
--include setup/setup.mk
--include bench/bench.mk
+# Renders every screen and dialog at three window sizes into .tmp/screenshots/.
+screenshots: deps-node deps-chromium
+	$(call apt,fonts-noto-color-emoji)
+	node bench/screenshots.js
+
+include setup/setup.mk
+include setup/fuzz.mk
+include bench/bench.mk

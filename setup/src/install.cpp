@@ -1,0 +1,208 @@
+#include "install.h"
+
+#include <optional>
+
+#include "dispatch.h"
+#include "launch.h"
+#include "layout.h"
+#include "paths.h"
+#include "payload.h"
+#include "shell.h"
+
+namespace kz {
+namespace {
+
+Error lastError() { return Error::fail(systemErrorText(GetLastError())); }
+
+}  // namespace
+
+bool exists(std::string_view path) {
+  const Wide w = u16(path);
+  return w.get() && GetFileAttributesW(w.get()) != INVALID_FILE_ATTRIBUTES;
+}
+
+Error makeDirs(std::string_view path) {
+  const std::string p = cleanPath(path);
+  const Wide w = u16(p);
+  if (!w.get()) return Error::fail(systemErrorText(ERROR_INVALID_NAME));
+  const DWORD attr = GetFileAttributesW(w.get());
+  if (attr != INVALID_FILE_ATTRIBUTES) {
+    if (attr & FILE_ATTRIBUTE_DIRECTORY) return {};
+    return Error::fail(systemErrorText(ERROR_ALREADY_EXISTS));
+  }
+  const size_t cut = p.rfind('\\');
+  // Stop at the volume's root ("C:\" or a share), which cannot be created.
+  if (cut != std::string::npos && cut >= pathVolume(p).size() && cut > 0) {
+    std::string parent = p.substr(0, cut);
+    if (parent.size() == pathVolume(p).size()) parent += '\\';
+    if (parent != p) {
+      if (Error err = makeDirs(parent)) return err;
+    }
+  }
+  if (!CreateDirectoryW(w.get(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    return lastError();
+  }
+  return {};
+}
+
+Error readFile(std::string_view path, std::string& out) {
+  const Wide w = u16(path);
+  if (!w.get()) return Error::fail(systemErrorText(ERROR_INVALID_NAME));
+  Handle f(CreateFileW(w.get(), GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f.valid()) return lastError();
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(f.get(), &size)) return lastError();
+  // The program file is a few hundred KiB; anything near 2 GiB is not ours to copy.
+  if (size.QuadPart < 0 || size.QuadPart > 0x7FFFFFFF) {
+    return Error::fail(systemErrorText(ERROR_FILE_TOO_LARGE));
+  }
+  out.assign(static_cast<size_t>(size.QuadPart), '\0');
+  size_t done = 0;
+  while (done < out.size()) {
+    DWORD n = 0;
+    if (!ReadFile(f.get(), out.data() + done, static_cast<DWORD>(out.size() - done), &n, nullptr)) {
+      return lastError();
+    }
+    if (n == 0) break;
+    done += n;
+  }
+  // A file that shrank while it was read is not a whole copy.
+  if (done != out.size()) return Error::fail(systemErrorText(ERROR_HANDLE_EOF));
+  return {};
+}
+
+Error writeFile(std::string_view path, const std::string& bytes) {
+  const Wide w = u16(path);
+  if (!w.get()) return Error::fail(systemErrorText(ERROR_INVALID_NAME));
+  Handle f(CreateFileW(w.get(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f.valid()) return lastError();
+  size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD n = 0;
+    if (!WriteFile(f.get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &n,
+                   nullptr) ||
+        n == 0) {
+      return lastError();
+    }
+    done += n;
+  }
+  return {};
+}
+
+Error extract(const ZipArchive& zip, const ZipMember& m, std::string_view dst) {
+  const Wide w = u16(dst);
+  if (!w.get()) return Error::fail(systemErrorText(ERROR_INVALID_NAME));
+  Handle f(CreateFileW(w.get(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f.valid()) return lastError();
+  DWORD lastErr = 0;
+  const Error err = zip.read(m, [&](const uint8_t* data, size_t len) {
+    while (len > 0) {
+      const DWORD chunk = len > 0x10000000 ? 0x10000000 : static_cast<DWORD>(len);
+      DWORD n = 0;
+      if (!WriteFile(f.get(), data, chunk, &n, nullptr) || n == 0) {
+        lastErr = GetLastError();
+        return false;
+      }
+      data += n;
+      len -= n;
+    }
+    return true;
+  });
+  if (lastErr != 0) return Error::fail(systemErrorText(lastErr));
+  return err;
+}
+
+std::string selfPath() {
+  std::wstring buf(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+    if (n == 0) return {};
+    if (n < buf.size()) return fromWide(buf.data(), n);
+    if (buf.size() >= 32768) return {};
+    buf.resize(buf.size() * 2);
+  }
+}
+
+std::string resolvedPath(std::string_view path) {
+  const Wide w = u16(path);
+  if (!w.get()) return {};
+  // No access rights are asked for: only the name is wanted. Folders need the backup flag.
+  Handle f(CreateFileW(w.get(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!f.valid()) return {};
+  std::wstring buf(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetFinalPathNameByHandleW(f.get(), buf.data(), static_cast<DWORD>(buf.size()),
+                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) return {};
+    if (n < buf.size()) return stripLongPrefix(fromWide(buf.data(), n));
+    buf.resize(n + 1);
+  }
+}
+
+std::optional<std::string> installDir() { return installDirFor(envVar("LOCALAPPDATA")); }
+
+Error install(std::string_view self, std::string_view dirIn) {
+  const std::string dir = cleanPath(dirIn);
+  if (Error err = makeDirs(dir)) return err;
+
+  const ByteView archive = payload();
+  ZipArchive zip;
+  if (Error err = zip.open(archive.data, archive.size)) return err;
+
+  const UnpackFs fs{
+      [](const std::string& p) { return makeDirs(p); },
+      [](const ZipArchive& z, const ZipMember& m, const std::string& p) {
+        return extract(z, m, p);
+      },
+  };
+  if (Error err = unpackArchive(zip, dir, fs)) return err;
+
+  std::string program;
+  if (Error err = readFile(self, program)) return err;
+  const std::string installed = joinPath(dir, kProgramFile);
+  if (writeFile(installed, program)) return Error::fail(std::string(kErrProgramFile));
+
+  {
+    const Wide stray = u16(joinPath(dir, kStrayScript));
+    if (stray.get()) DeleteFileW(stray.get());
+  }
+
+  coInit();
+  const std::string desktop = knownFolder(folderDesktop);
+  const std::string programs = knownFolder(folderPrograms);
+  if (desktop.empty() || programs.empty()) return Error::fail(std::string(kErrNoDesktop));
+
+  const std::string menu = joinPath(programs, kStartMenuFolder);
+  (void)makeDirs(menu);
+  if (Error err = shortcut(joinPath(desktop, kGameLink), installed, "", dir)) {
+    return Error::fail(std::string(kErrDesktopLink) + err.text());
+  }
+  (void)shortcut(joinPath(menu, kGameLink), installed, "", dir);
+  (void)shortcut(joinPath(menu, kUninstallLink), installed, kFlagUninstall, dir);
+
+  RegCreated reg = regCreate(kUninstallKey);
+  if (reg.err.ok()) {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    for (const RegValue& v :
+         uninstallValues(dir, KZ_MAKER_URL, installDate(now.wYear, now.wMonth, now.wDay),
+                         program.size(), archive.size)) {
+      if (v.isDword) {
+        regDword(reg.key.get(), v.name, v.number);
+      } else {
+        regStr(reg.key.get(), v.name, v.text);
+      }
+    }
+    reg.key.close();
+  }
+
+  notifyAssocChanged();
+  return {};
+}
+
+}  // namespace kz

@@ -1,0 +1,313 @@
+// Calls the program's Windows bindings one at a time for the Wine tests, and reads back
+// through the Windows API what they did. Output: UTF-8 "key=value" lines on standard output;
+// exit status 0 when the command ran, 1 when a check inside it failed, 2 on bad usage.
+#include <windows.h>
+// After windows.h, which they need.
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cmdline.h"
+#include "launch.h"
+#include "shell.h"
+#include "text.h"
+
+namespace {
+
+void out(const std::string& line) {
+  std::string s = line + "\n";
+  DWORD n = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), s.data(), static_cast<DWORD>(s.size()), &n, nullptr);
+}
+
+std::string arg(int argc, wchar_t** argv, int i) {
+  return i < argc ? kz::fromWide(argv[i]) : std::string();
+}
+
+// "\n" and "\t" in an argument stand for the characters, so shells need not carry them.
+std::string unescape(const std::string& s) {
+  std::string r;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size() && (s[i + 1] == 'n' || s[i + 1] == 't')) {
+      r += s[i + 1] == 'n' ? '\n' : '\t';
+      ++i;
+    } else {
+      r += s[i];
+    }
+  }
+  return r;
+}
+
+std::string escape(const std::string& s) {
+  std::string r;
+  for (const char c : s) {
+    if (c == '\n')
+      r += "\\n";
+    else if (c == '\t')
+      r += "\\t";
+    else if (c == '\r')
+      r += "\\r";
+    else
+      r += c;
+  }
+  return r;
+}
+
+// Our quoting against the real CommandLineToArgvW.
+int quoteRoundTrip() {
+  const std::string program = "C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe";
+  std::vector<std::vector<std::string>> cases = {
+      {"--app=file:///C:/Users/S%C4%B1n%C4%B1f%202/index.html",
+       "--user-data-dir=C:\\Users\\Sınıf 2\\AppData\\Local\\KipraZunto\\profil", "--no-first-run"},
+      {"", "a b", "tab\there", "\"", "\"quoted\"", "a\\", "a b\\", "a b\\\\", "\\\\srv\\x\\"},
+      {"\\\"", "x\"\"y", "Şule Öğüt", "ıİğĞ\\ \"", "--kaldir-tamamla", "C:\\Kipra Zunto\\"},
+  };
+  const std::string alphabet[] = {"a", " ", "\t", "\"", "\\", "ş", "İ"};
+  std::mt19937 rng(7);
+  for (int i = 0; i < 500; ++i) {
+    std::vector<std::string> args(1 + rng() % 3);
+    for (auto& a : args) {
+      const int len = rng() % 8;
+      for (int k = 0; k < len; ++k) a += alphabet[rng() % 7];
+    }
+    cases.push_back(args);
+  }
+  int bad = 0;
+  for (const auto& args : cases) {
+    const std::string line = kz::commandLine(program, args);
+    const kz::Wide w = kz::u16(line);
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(w.get(), &argc);
+    std::vector<std::string> got;
+    for (int i = 0; argv && i < argc; ++i) got.push_back(kz::fromWide(argv[i]));
+    if (argv) LocalFree(argv);
+    std::vector<std::string> want = args;
+    want.insert(want.begin(), program);
+    if (got != want) {
+      ++bad;
+      out("mismatch=" + escape(line));
+    }
+  }
+  out("cases=" + std::to_string(cases.size()));
+  out("mismatches=" + std::to_string(bad));
+  return bad == 0 ? 0 : 1;
+}
+
+int readLink(const std::string& lnk) {
+  kz::coInit();
+  IShellLinkW* sl = nullptr;
+  if (CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                       reinterpret_cast<void**>(&sl)) != S_OK) {
+    out("error=create");
+    return 1;
+  }
+  IPersistFile* pf = nullptr;
+  int rc = 1;
+  if (sl->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&pf)) == S_OK) {
+    const kz::Wide w = kz::u16(lnk);
+    if (pf->Load(w.get(), STGM_READ) == S_OK) {
+      wchar_t buf[MAX_PATH * 4];
+      int icon = -1;
+      if (sl->GetPath(buf, MAX_PATH * 4, nullptr, SLGP_RAWPATH) == S_OK)
+        out("target=" + kz::fromWide(buf));
+      if (sl->GetArguments(buf, MAX_PATH * 4) == S_OK) out("args=" + kz::fromWide(buf));
+      if (sl->GetWorkingDirectory(buf, MAX_PATH * 4) == S_OK) out("workdir=" + kz::fromWide(buf));
+      if (sl->GetIconLocation(buf, MAX_PATH * 4, &icon) == S_OK) {
+        out("icon=" + kz::fromWide(buf) + "," + std::to_string(icon));
+      }
+      if (sl->GetDescription(buf, MAX_PATH * 4) == S_OK) out("description=" + kz::fromWide(buf));
+      rc = 0;
+    } else {
+      out("error=load");
+    }
+    pf->Release();
+  }
+  sl->Release();
+  return rc;
+}
+
+int regRead(const std::string& path, const std::string& name) {
+  HKEY k = nullptr;
+  const kz::Wide wPath = kz::u16(path), wName = kz::u16(name);
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, wPath.get(), 0, KEY_READ, &k) != ERROR_SUCCESS) {
+    out("error=open");
+    return 1;
+  }
+  DWORD type = 0, size = 0;
+  BYTE data[4096];
+  size = sizeof data;
+  const LONG r = RegQueryValueExW(k, wName.get(), nullptr, &type, data, &size);
+  RegCloseKey(k);
+  if (r != ERROR_SUCCESS) {
+    out("error=missing");
+    return 1;
+  }
+  out("type=" + std::to_string(type));
+  out("size=" + std::to_string(size));
+  if (type == REG_DWORD && size == 4) {
+    out("dword=" + std::to_string(data[0] | data[1] << 8 | data[2] << 16 |
+                                  static_cast<uint32_t>(data[3]) << 24));
+  } else if (type == REG_SZ && size >= 2) {
+    const auto* w = reinterpret_cast<const wchar_t*>(data);
+    const size_t units = size / 2;
+    const bool terminated = w[units - 1] == L'\0';
+    out(std::string("terminated=") + (terminated ? "yes" : "no"));
+    out("sz=" + kz::fromWide(w, terminated ? units - 1 : units));
+  }
+  return 0;
+}
+
+// Waits for our message box, reports its caption, text and buttons, and presses one.
+int box(const std::string& click, int timeoutMs) {
+  HWND w = nullptr;
+  for (int waited = 0; !w && waited < timeoutMs; waited += 50) {
+    w = FindWindowW(L"#32770", L"Kipra Zunto");
+    if (!w) Sleep(50);
+  }
+  if (!w) {
+    out("error=nobox");
+    return 1;
+  }
+  Sleep(100);  // let the box finish laying out its controls
+  wchar_t buf[4096];
+  GetWindowTextW(w, buf, 4096);
+  out("caption=" + kz::fromWide(buf));
+  std::string text;
+  for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    wchar_t cls[64];
+    GetClassNameW(c, cls, 64);
+    if (lstrcmpiW(cls, L"Static") == 0 && GetWindowTextW(c, buf, 4096) > 0) {
+      text = kz::fromWide(buf);
+    }
+  }
+  out("text=" + escape(text));
+  std::string buttons;
+  const struct {
+    int id;
+    const char* name;
+  } kButtons[] = {{IDOK, "ok"}, {IDCANCEL, "cancel"}, {IDYES, "yes"}, {IDNO, "no"}};
+  for (const auto& b : kButtons) {
+    if (GetDlgItem(w, b.id)) buttons += std::string(buttons.empty() ? "" : ",") + b.name;
+  }
+  out("buttons=" + buttons);
+  for (const auto& b : kButtons) {
+    if (click == b.name) {
+      if (HWND btn = GetDlgItem(w, b.id)) SendMessageW(btn, BM_CLICK, 0, 0);
+    }
+  }
+  return 0;
+}
+
+// Starts a program with the given arguments, waits for it and returns its exit status, so a
+// test can run it with an environment set up by --env.
+int run(const std::string& exe, const std::vector<std::string>& args) {
+  const kz::Wide wExe = kz::u16(exe);
+  const kz::Wide wLine = kz::u16(kz::commandLine(exe, args));
+  std::wstring line(wLine.get(), wLine.size());
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(wExe.get(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                      &pi)) {
+    out("error=" + kz::systemErrorText(GetLastError()));
+    return 125;
+  }
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  out("exit=" + std::to_string(code));
+  return static_cast<int>(code);
+}
+
+int usage() {
+  out("usage: driver quote-roundtrip | shortcut LNK TARGET ARGS DIR | readlnk LNK |"
+      " reg-str PATH NAME VALUE | reg-dword PATH NAME N | reg-read PATH NAME |"
+      " known desktop|programs|none | msg TEXT FLAGS | find | launch DIR |"
+      " box [yes|no|ok|-] [TIMEOUT_MS] | run EXE ARGS...;"
+      " each may follow --env NAME=VALUE (repeatable, empty VALUE unsets)");
+  return 2;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  // Wine builds the Windows environment itself, so tests set variables here.
+  while (argc >= 3 && arg(argc, argv, 1) == "--env") {
+    const std::string kv = arg(argc, argv, 2);
+    const size_t eq = kv.find('=');
+    if (eq == std::string::npos || eq == 0) return usage();
+    const kz::Wide name = kz::u16(kv.substr(0, eq));
+    const kz::Wide value = kz::u16(kv.substr(eq + 1));
+    SetEnvironmentVariableW(name.get(), eq + 1 == kv.size() ? nullptr : value.get());
+    argc -= 2;
+    argv += 2;
+  }
+  const std::string cmd = arg(argc, argv, 1);
+  if (cmd == "quote-roundtrip") return quoteRoundTrip();
+  if (cmd == "shortcut" && argc == 6) {
+    kz::coInit();
+    const kz::Error err = kz::shortcut(arg(argc, argv, 2), arg(argc, argv, 3), arg(argc, argv, 4),
+                                       arg(argc, argv, 5));
+    out(err.ok() ? "result=ok" : "error=" + err.text());
+    return 0;
+  }
+  if (cmd == "readlnk" && argc == 3) return readLink(arg(argc, argv, 2));
+  if ((cmd == "reg-str" || cmd == "reg-dword") && argc == 5) {
+    kz::RegCreated r = kz::regCreate(arg(argc, argv, 2));
+    if (!r.err.ok()) {
+      out("error=" + r.err.text());
+      return 0;
+    }
+    if (cmd == "reg-str") {
+      kz::regStr(r.key.get(), arg(argc, argv, 3), arg(argc, argv, 4));
+    } else {
+      kz::regDword(r.key.get(), arg(argc, argv, 3),
+                   static_cast<uint32_t>(std::stoul(arg(argc, argv, 4))));
+    }
+    r.key.close();
+    out("result=ok");
+    return 0;
+  }
+  if (cmd == "reg-read" && argc == 4) return regRead(arg(argc, argv, 2), arg(argc, argv, 3));
+  if (cmd == "known" && argc == 3) {
+    const std::string which = arg(argc, argv, 2);
+    static const kz::guid kNowhere = {0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, 8}};
+    kz::coInit();
+    const std::string p = kz::knownFolder(which == "desktop"    ? kz::folderDesktop
+                                          : which == "programs" ? kz::folderPrograms
+                                                                : kNowhere);
+    out("path=" + p);
+    return 0;
+  }
+  if (cmd == "msg" && argc == 4) {
+    out("result=" + std::to_string(kz::msg(unescape(arg(argc, argv, 2)),
+                                           static_cast<unsigned>(std::stoul(arg(argc, argv, 3))))));
+    return 0;
+  }
+  if (cmd == "find") {
+    out("browser=" + kz::findBrowser());
+    return 0;
+  }
+  if (cmd == "launch" && argc == 3) {
+    const kz::Error err = kz::launch(arg(argc, argv, 2));
+    out(err.ok() ? "result=ok" : "error=" + err.text());
+    return 0;
+  }
+  if (cmd == "box") {
+    const std::string t = arg(argc, argv, 3);
+    return box(arg(argc, argv, 2), t.empty() ? 10000 : std::stoi(t));
+  }
+  if (cmd == "run" && argc >= 3) {
+    std::vector<std::string> args;
+    for (int i = 3; i < argc; ++i) args.push_back(arg(argc, argv, i));
+    return run(arg(argc, argv, 2), args);
+  }
+  return usage();
+}

@@ -1,0 +1,216 @@
+# Helpers for tests that run the real Windows program and its test programs under Wine,
+# headless, in a sandbox: HOME, TMPDIR and the Wine prefix are scratch folders that are
+# removed at the end, so a run never writes into the real home.
+#
+# Source this file, set KZW_BUILD to the cross-build folder (with kz_wine_driver.exe and
+# kz_fake_browser.exe), call kzw_setup once, use the helpers, and end with kzw_summary.
+# shellcheck shell=bash
+
+KZW_PASSED=0
+KZW_FAILED=0
+KZW_FAILURES=()
+
+kzw_log() { printf '%s\n' "$*" >&2; }
+
+# Makes the sandbox, starts Xvfb and creates a fresh Wine prefix.
+kzw_setup() {
+  : "${KZW_BUILD:?KZW_BUILD must name the cross-build folder}"
+  KZW_DRIVER="$KZW_BUILD/kz_wine_driver.exe"
+  KZW_FAKE_BROWSER="$KZW_BUILD/kz_fake_browser.exe"
+  KZW_PROGRAM="$KZW_BUILD/KipraZunto_Kurulum.exe"
+  KZW_SCRATCH=$(mktemp -d /tmp/kzw.XXXXXX)
+  mkdir -p "$KZW_SCRATCH/home" "$KZW_SCRATCH/tmp"
+  export HOME="$KZW_SCRATCH/home" TMPDIR="$KZW_SCRATCH/tmp" WINEPREFIX="$KZW_SCRATCH/prefix"
+  export WINEARCH=win64 WINEDEBUG=-all LC_ALL=C.UTF-8
+  # No menu entries or icons in the (scratch) home, no .NET or Gecko installers.
+  export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+  unset WAYLAND_DISPLAY
+  trap kzw_teardown EXIT
+  kzw_xvfb_start
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
+  # A new prefix links Desktop, Documents, ... to $HOME; real folders keep every write
+  # inside the prefix.
+  local link
+  for link in "$WINEPREFIX"/drive_c/users/*/*; do
+    if [ -L "$link" ]; then rm -f "$link" && mkdir -p "$link"; fi
+  done
+  # Without a window manager, unmanaged windows let message boxes close at once.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  wineserver -w
+  # One warm server for the whole run: a cold start costs seconds per program.
+  wineserver -p
+  KZW_C="$WINEPREFIX/drive_c"
+  KZW_USER_DIR="$KZW_C/users/$(id -un)"
+  KZW_BROWSER_LOG_UNIX="$KZW_SCRATCH/browser.log"
+  export KZ_BROWSER_LOG
+  KZ_BROWSER_LOG=$(kzw_winpath "$KZW_BROWSER_LOG_UNIX")
+}
+
+kzw_teardown() {
+  wineserver -k >/dev/null 2>&1 || true
+  if [ -n "${KZW_XVFB_PID:-}" ]; then kill "$KZW_XVFB_PID" 2>/dev/null || true; fi
+  if [ -n "${KZW_SCRATCH:-}" ] && [ "${KZW_KEEP:-}" != 1 ]; then rm -rf "$KZW_SCRATCH"; fi
+}
+
+# Starts a private Xvfb on a free display and exports DISPLAY.
+kzw_xvfb_start() {
+  local fifo="$KZW_SCRATCH/displayfd" display=""
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  KZW_XVFB_PID=$!
+  read -r -t 20 display <"$fifo" || true
+  rm -f "$fifo"
+  if [ -z "$display" ]; then
+    kzw_log "Xvfb başlatılamadı"
+    exit 1
+  fi
+  export DISPLAY=":$display"
+}
+
+# The Windows form of a Unix path (Wine maps / to drive Z:).
+kzw_winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
+# The Unix form of a C: path of the prefix.
+kzw_unixpath() {
+  local p="${1#[Cc]:}"
+  printf '%s%s' "$KZW_C" "${p//\\//}"
+}
+
+# Runs a Windows program; its output is on stdout, its exit status is returned. The call
+# returns when the program and every program it started have ended, since those keep the
+# output open; to see the moment the program itself ends, use kzw_start and kzw_wait_exit.
+# Standard input and output are pipes, so a started child that inherited them instead of
+# getting the null device shows it.
+kzw_run() { : | wine "$@" 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[1]}"; }
+
+# Runs the test driver (see driver.cpp for its commands).
+kzw_driver() { kzw_run "$KZW_DRIVER" "$@"; }
+
+# Starts the test driver in the background with its output going to FILE; KZW_PID is its id.
+kzw_start() {
+  local out="$1"
+  shift
+  : >"$out"
+  : | wine "$KZW_DRIVER" "$@" >"$out" 2>/dev/null &
+  KZW_PID=$!
+}
+
+# Waits up to SECONDS until FILE has a line matching the regular expression PATTERN.
+kzw_wait_line() {
+  local file="$1" pattern="$2" seconds="$3" i
+  for i in $(seq 1 $((seconds * 10))); do
+    grep -q -- "$pattern" "$file" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits (up to 60 s) until the driver's output FILE holds an "exit=" line, which the driver's
+# run command writes as soon as the program it ran has ended.
+kzw_wait_exit() { kzw_wait_line "$1" '^exit=' 60; }
+
+# The value of "key=" in key=value output given on stdin.
+kzw_field() { sed -n "s/^$1=//p" | head -n 1; }
+
+# Waits for our message box, reads its caption, text and buttons into KZW_BOX (the
+# driver's key=value lines; text with \n for line breaks), then answers it by pressing KEY
+# through the X server, as a person would (y / n / Return).
+kzw_answer_box() {
+  local key="$1" win="" i
+  for i in $(seq 1 150); do
+    win=$(xdotool search --name '^Kipra Zunto$' 2>/dev/null | head -n 1)
+    [ -n "$win" ] && break
+    sleep 0.1
+  done
+  if [ -z "$win" ]; then
+    KZW_BOX="error=nobox"
+    return 1
+  fi
+  KZW_BOX=$(kzw_driver box - 5000)
+  xdotool windowfocus "$win" 2>/dev/null
+  sleep 0.2
+  xdotool key "$key"
+}
+
+# Waits for our message box, reads it into KZW_BOX and presses a button by its id
+# (yes / no / ok) from inside Wine; works without keyboard focus.
+kzw_click_box() { KZW_BOX=$(kzw_driver box "$1" 15000); }
+
+# Exports a registry key to a UTF-8 file (reg export writes UTF-16; `reg query` would
+# mangle Turkish letters through the OEM code page).
+kzw_reg_export() {
+  local key="$1" out="$2" raw="$KZW_SCRATCH/export.reg"
+  rm -f "$raw"
+  wine reg export "$key" "$(kzw_winpath "$raw")" /y >/dev/null 2>&1 || return 1
+  iconv -f UTF-16LE -t UTF-8 "$raw" | tr -d '\r' >"$out"
+}
+
+# Puts the stand-in browser at a C: path of the prefix (creating its folders).
+kzw_browser_put() {
+  local u
+  u=$(kzw_unixpath "$1")
+  mkdir -p "$(dirname "$u")"
+  cp "$KZW_FAKE_BROWSER" "$u"
+}
+
+# Removes every browser candidate of the prefix, files and folders alike.
+kzw_browser_clear() {
+  rm -rf "$KZW_C/Program Files/Microsoft" "$KZW_C/Program Files (x86)/Microsoft" \
+    "$KZW_C/Program Files/Google" "$KZW_C/Program Files (x86)/Google" \
+    "$KZW_USER_DIR/AppData/Local/Microsoft/Edge" "$KZW_USER_DIR/AppData/Local/Google"
+  rm -f "$KZW_BROWSER_LOG_UNIX"
+}
+
+# Waits (up to 20 s) until the stand-in browser has written its record, then prints it.
+kzw_browser_record() {
+  local i
+  for i in $(seq 1 200); do
+    [ -s "$KZW_BROWSER_LOG_UNIX" ] && break
+    sleep 0.1
+  done
+  cat "$KZW_BROWSER_LOG_UNIX" 2>/dev/null
+}
+
+# Runs one test case: kzw_case NAME FUNCTION. The case passes when every check in it holds.
+# A case leaves nothing running behind it (no open box, no lingering program).
+kzw_case() {
+  local name="$1"
+  shift
+  KZW_CASE_FAILED=0
+  echo "== $name"
+  "$@"
+  if [ "$KZW_CASE_FAILED" -eq 0 ]; then
+    KZW_PASSED=$((KZW_PASSED + 1))
+  else
+    KZW_FAILED=$((KZW_FAILED + 1))
+    KZW_FAILURES+=("$name")
+  fi
+}
+
+# One check inside a case: kzw_check NAME ACTUAL EXPECTED
+kzw_check() {
+  local name="$1" actual="$2" expected="$3"
+  if [ "$actual" == "$expected" ]; then
+    printf '  ok   %s\n' "$name"
+  else
+    KZW_CASE_FAILED=1
+    printf '  FAIL %s\n       beklenen: %q\n       gelen:    %q\n' "$name" "$expected" "$actual"
+  fi
+}
+
+# A check that a command succeeds: kzw_ok NAME COMMAND...
+kzw_ok() {
+  local name="$1"
+  shift
+  if "$@"; then kzw_check "$name" yes yes; else kzw_check "$name" no yes; fi
+}
+
+# Prints the failed cases and the closing line; returns non-zero when any case failed.
+kzw_summary() {
+  echo
+  local f
+  for f in "${KZW_FAILURES[@]}"; do echo "başarısız: $f"; done
+  echo "$KZW_PASSED passed, $KZW_FAILED failed"
+  [ "$KZW_FAILED" -eq 0 ]
+}

@@ -1,0 +1,55 @@
+# Benchmarks: `make bench` runs every one, each printing its figure with its target,
+# then prints them all in one table and fails when a target was missed or a figure
+# could not be taken. Included by the root Makefile (which provides `apt`, deps-node,
+# deps-chromium, and through setup/setup.mk the `setup` target and the MinGW build).
+#
+# Figures that compare two things (the Wine install against unzip) are measured side by
+# side in one run; the others are medians over repeated runs. The machine may be shared:
+# the table's heading carries its load average.
+
+BENCH_TABLE := node bench/table.js
+BENCH_WINE_RUNS ?= 7
+BENCH_PKGS := unzip
+
+.PHONY: bench bench-trace bench-size bench-browser bench-wine bench-table-trace
+
+# Every benchmark runs even when an earlier one fails, so one run shows every figure.
+bench: deps-node deps-chromium
+	@$(BENCH_TABLE) reset
+	@status=0; \
+	$(MAKE) --no-print-directory bench-size || status=1; \
+	$(MAKE) --no-print-directory bench-browser || status=1; \
+	$(MAKE) --no-print-directory bench-table-trace || status=1; \
+	$(MAKE) --no-print-directory bench-wine || status=1; \
+	$(BENCH_TABLE) print || status=1; \
+	exit $$status
+
+# Scoring one traced letter, measured in Chromium (median of many presses).
+bench-trace: deps-node deps-chromium
+	node bench/trace-score.js
+
+# The same, with its figure added to the table.
+bench-table-trace: deps-node deps-chromium
+	@mkdir -p .tmp/bench
+	@node bench/trace-score.js 2>&1 | tee .tmp/bench/trace.out; \
+	status=$${PIPESTATUS[0]}; \
+	$(BENCH_TABLE) trace .tmp/bench/trace.out $$status; \
+	exit $$status
+
+# Program and payload sizes of the build that is handed out.
+bench-size:
+	@if $(MAKE) --no-print-directory setup; then \
+	  bash bench/size.sh dist/$(SETUP_EXE) $(SETUP_WIN)/payload.zip; \
+	else \
+	  $(BENCH_TABLE) add 'Program boyutu (dist/KipraZunto_Kurulum.exe)' 'derlenemedi' '≤ 680 KB' fail; \
+	  exit 1; \
+	fi
+
+# Home screen, JS heap after level rounds, store save, adaptive pick.
+bench-browser: deps-node deps-chromium
+	node bench/browser.js
+
+# First installation under Wine against unzip of the same payload.
+bench-wine: setup-cross
+	$(call apt,$(SETUP_WINE_PKGS) $(BENCH_PKGS))
+	bash bench/wine-install.sh $(SETUP_WIN) $(SETUP_WIN)/payload.zip $(BENCH_WINE_RUNS)

@@ -83,6 +83,15 @@ async function everyTab(page) {
   }
 }
 
+// Enters the panel and opens every tab; none may show an injected element.
+async function everyTabClean(page) {
+  await enterPanel(page);
+  for (const t of TABS) {
+    await page.click('.tabs .tab[data-tab="' + t + '"]');
+    assert.deepEqual(await injected(page), { nodes: 0, pwned: null, violations: [] }, 'tab ' + t);
+  }
+}
+
 // A whole practice round of "Harf Avcısı", played right.
 async function playPracticeRound(page) {
   await page.click('.mbtn.m-harf');
@@ -183,11 +192,7 @@ test('markup in the name, history, item keys and settings never runs or changes 
   // The name is shown as text, exactly as typed.
   await page.evaluate(() => KZ.app.go('home'));
   assert.equal(await page.textContent('.bubble b'), HOSTILE);
-  await enterPanel(page);
-  for (const t of TABS) {
-    await page.click('.tabs .tab[data-tab="' + t + '"]');
-    assert.deepEqual(await injected(page), { nodes: 0, pwned: null, violations: [] }, 'tab ' + t);
-  }
+  await everyTabClean(page);
   // The reports show the hostile texts as text.
   await page.click('.tabs .tab[data-tab="gecmis"]');
   assert.equal(await page.textContent('.pbody tbody tr td:nth-child(2)'), HOSTILE);
@@ -238,11 +243,7 @@ test('a backup with markup and hostile values is restored as text; a broken one 
   await page.evaluate(() => KZ.app.go('home'));
   await page.waitForSelector('.screen.home');
   assert.equal(await page.textContent('.bubble b'), HOSTILE);
-  await enterPanel(page);
-  for (const t of TABS) {
-    await page.click('.tabs .tab[data-tab="' + t + '"]');
-    assert.deepEqual(await injected(page), { nodes: 0, pwned: null, violations: [] }, 'tab ' + t);
-  }
+  await everyTabClean(page);
   await page.click('.tabs .tab[data-tab="gecmis"]');
   assert.equal(await page.textContent('.pbody tbody tr td:nth-child(2)'), HOSTILE);
   assert.deepEqual(pageErrors(errors), []);

@@ -1,4 +1,5 @@
 'use strict';
+const assert = require('node:assert/strict');
 // A page for the child's screens: the real content, store, helpers, screens and
 // navigation, with speech replaced by a recorder and the round engine's entry
 // points replaced by recorders, so a test sees exactly what a screen asked for.
@@ -60,4 +61,13 @@ function setupScreens(opts = {}) {
   });
 }
 
-module.exports = { setupScreens, fakeAudio };
+// Values made inside the page belong to its realm; compare them as plain data.
+const plain = (v) => JSON.parse(JSON.stringify(v));
+const texts = (g, sel) => [...g.document.querySelectorAll(sel)].map((n) => n.textContent);
+const click = (g, sel) => {
+  const n = g.document.querySelector(sel);
+  assert.ok(n, 'missing ' + sel);
+  n.click();
+};
+
+module.exports = { setupScreens, fakeAudio, plain, texts, click };

@@ -3,17 +3,9 @@
 // screens, over the real content and store.
 const { test, describe } = require('node:test');
 const assert = require('node:assert/strict');
-const { setupScreens } = require('../helpers/screens-setup');
+const { setupScreens, plain, texts, click } = require('../helpers/screens-setup');
 const { flush } = require('../helpers/game');
 
-// Values made inside the page belong to its realm; compare them as plain data.
-const plain = (v) => JSON.parse(JSON.stringify(v));
-const texts = (g, sel) => [...g.document.querySelectorAll(sel)].map((n) => n.textContent);
-const click = (g, sel) => {
-  const n = g.document.querySelector(sel);
-  assert.ok(n, 'missing ' + sel);
-  n.click();
-};
 
 // Records KZ.app.setActive calls on top of the real navigation.
 function watchActive(g) {

@@ -20,3 +20,15 @@ test('index.html creates every module with no console error', async () => {
   assert.deepEqual(errors, []);
   await page.close();
 });
+
+test('every script is announced for early fetching, in page order, before the security policy', async () => {
+  const { page, errors } = await openGame(browser.context);
+  const head = await page.evaluate(() => [...document.head.children].map((e) =>
+    e.rel === 'preload' ? 'preload ' + e.getAttribute('href') : e.httpEquiv ? 'policy' : ''));
+  const scripts = await page.evaluate(() => [...document.scripts].map((s) => s.getAttribute('src')));
+  const preloads = head.filter((h) => h.startsWith('preload ')).map((h) => h.slice(8));
+  assert.deepEqual(preloads, scripts);
+  assert.ok(head.lastIndexOf('preload ' + scripts[scripts.length - 1]) < head.indexOf('policy'));
+  assert.deepEqual(errors, []);
+  await page.close();
+});

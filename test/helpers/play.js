@@ -18,8 +18,14 @@ async function open(context, opts = {}) {
 async function hear(page, fn) {
   await page.evaluate(() => window.__speech.reset());
   await fn();
-  await page.waitForFunction(() => window.__speech.texts().length > 0);
-  return page.evaluate(() => window.__speech.texts().slice(-1)[0]);
+  // What was queued before the press finished is someone else's speech; the
+  // press's own words come after the pause that follows a cancel.
+  const since = await page.evaluate(() => Date.now());
+  const said = await page.waitForFunction((t) => {
+    const own = window.__speech.log.filter((e) => e.queuedAt >= t);
+    return own.length ? own[own.length - 1].text : null;
+  }, since);
+  return said.jsonValue();
 }
 
 async function question(page) {

@@ -305,6 +305,26 @@ describe('speech', () => {
     }
   });
 
+  test('a late prompt stays silent once the child acted, or the question is gone', () => {
+    const LATE = [['dinleBul', {}, 0], ['sesBirlestir', { n: 2 }, 1], ['kelimeYazma', {}, 0], ['cumleKur', {}, 0], ['harfYazma', {}, 0]];
+    const ways = {
+      'pressed first': (stage) => stage.lastElementChild.dispatchEvent(new stage.ownerDocument.defaultView.Event('pointerdown', { bubbles: true })),
+      'keyed first': (stage) => stage.lastElementChild.dispatchEvent(new stage.ownerDocument.defaultView.KeyboardEvent('keydown', { key: 'Enter', bubbles: true })),
+      'next question drawn': (stage) => { stage.innerHTML = '<h2 class="prompt">Sonraki</h2>'; },
+      'game left': (stage) => stage.remove(),
+    };
+    for (const [game, p, ease] of LATE) {
+      for (const [way, act] of Object.entries(ways)) {
+        const g = setup();
+        const { stage } = ask(g, game, p, { ease });
+        g.clock.tick(100);
+        act(stage);
+        g.clock.tick(3000);
+        assert.deepEqual(g.spoken(), [], label(game, p) + ': ' + way);
+      }
+    }
+  });
+
   // What a right answer hands over as the hold: [game, params, target, speech].
   const HOLDS = [
     ['harfAvcisi', {}, 'Ö', ['letter', 'Ö']],

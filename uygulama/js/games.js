@@ -37,6 +37,24 @@
     return elm;
   }
 
+  // Speaks a question's prompt a moment after it is drawn. Dropped when the
+  // question is gone by then (answered and replaced, or the child left the
+  // game), and when the child has already pressed, dragged or drawn: a late
+  // prompt would cut off the confirming speech of a quick right answer.
+  function autoPlay(stage, ms, fn) {
+    const mark = stage.firstElementChild;
+    let acted = false;
+    const onAct = () => { acted = true; };
+    stage.addEventListener('pointerdown', onAct, true);
+    stage.addEventListener('keydown', onAct, true);
+    setTimeout(() => {
+      stage.removeEventListener('pointerdown', onAct, true);
+      stage.removeEventListener('keydown', onAct, true);
+      if (acted || !mark || mark.parentNode !== stage || !stage.isConnected) return;
+      fn();
+    }, ms);
+  }
+
   function sameOrder(a, b) {
     return a.length === b.length && a.every((v, i) => v === b[i]);
   }
@@ -171,7 +189,7 @@
     const box = ui().el('<div class="center"><button class="speaker pulse" aria-label="Tekrar dinle">🔊</button></div>');
     stage.appendChild(box);
     onPress(box.querySelector('button'), play);
-    setTimeout(play, 350);
+    autoPlay(stage, 350, play);
     ui().options(stage, opts, (v) => span(spanCls, v), target, api, {
       cls: type === 'harf' ? 'letters' : '',
       onCorrect: play,
@@ -214,7 +232,7 @@
     const btns = ui().el('<div class="row center"><button class="btn sun">🔊 Sesleri kaydır ve dinle</button></div>');
     stage.appendChild(btns);
     onPress(btns.querySelector('button'), blend);
-    if (ctx.ease >= 1) setTimeout(blend, 500);
+    if (ctx.ease >= 1) autoPlay(stage, 500, blend);
     const opts = optionList(syl, d.sylDistractors(syl, ctx.opt(4) - 1, pool));
     ui().options(stage, opts, (v) => span('syl-opt', v), syl, api, {
       onCorrect: merge,
@@ -458,7 +476,7 @@
     api.tries(3);
     head(stage, 'Harfleri dizip kelimeyi yaz! ✏️', 'Harfe dokun ya da sürükle');
     picButton(stage, W.pic, '', () => a.readWord(W));
-    setTimeout(() => a.word(W.w), 300);
+    autoPlay(stage, 300, () => a.word(W.w));
     const letters = Array.from(W.w);
     const tiles = letters.slice();
     if (ctx.ease === 0 && letters.length <= 5) {
@@ -485,7 +503,7 @@
     api.tries(3);
     head(stage, 'Kelimeleri sırala, cümleyi kur! ✍️', 'Resme bak, cümleyi dinle');
     picButton(stage, S.pic, 'scene', () => a.sentence(S.t));
-    setTimeout(() => a.sentence(S.t), 300);
+    autoPlay(stage, 300, () => a.sentence(S.t));
     const words = S.t.replace('.', '').split(' ');
     arrange(stage, api, {
       answer: words,
@@ -719,7 +737,7 @@
 
     paintGuide(false);
     redraw();
-    setTimeout(() => a.letter(L), 300);
+    autoPlay(stage, 300, () => a.letter(L));
   }
 
   const games = {

@@ -213,25 +213,35 @@ async function storeAndPick(context) {
       const S = window.KZ.store;
       for (let i = 0; i < 20; i++) S.save();
       const times = [];
+      const json = [];
+      const floor = [];
+      // Each run changes the record as an answer does, so every write is new.
       for (let i = 0; i < runs; i++) {
-        const t = performance.now();
+        S.get().totalCorrect += 1;
+        let t = performance.now();
         S.save();
         times.push(performance.now() - t);
-      }
-      // The share of the time that is turning the record into text.
-      const json = [];
-      for (let i = 0; i < runs; i++) {
-        const t = performance.now();
+        // The share of the time that is turning the record into text.
+        t = performance.now();
         JSON.stringify(S.get());
         json.push(performance.now() - t);
+        // The browser's share: handing local storage a text just like the one
+        // save wrote, with one figure changed (so it is a new value), in the
+        // one-byte form the browser reads it back in: the floor for a record
+        // this long.
+        const text = localStorage.getItem('kipraZunto.v1')
+          .replace(/"totalCorrect":(\d+)/, (m, n) => '"totalCorrect":' + (Number(n) + 1));
+        t = performance.now();
+        localStorage.setItem('kipraZunto.v1', text);
+        floor.push(performance.now() - t);
       }
       const stored = localStorage.getItem('kipraZunto.v1');
-      return { times, json, stored: stored ? stored.length : 0 };
+      return { times, json, floor, stored: stored ? stored.length : 0 };
     }, SAVE_RUNS);
     if (r.stored < shape.bytes * 0.9) throw new Error('kayıt yazılmadı: ' + r.stored + ' karakter');
     const m = median(r.times);
     report(saveFigure, 'medyan ' + ms(m) + ' (%90 ' + ms(p90(r.times)) + ', bunun JSON.stringify payı ' +
-      ms(median(r.json)) + '; ' + shape.days + ' gün, 400 geçmiş, ' +
+      ms(median(r.json)) + ', localStorage.setItem payı ' + ms(median(r.floor)) + '; ' + shape.days + ' gün, 400 geçmiş, ' +
       shape.keys + ' öğe, ' + Math.round(r.stored / 1024) + ' KB JSON)', '≤ ' + SAVE_TARGET_MS + ' ms', m <= SAVE_TARGET_MS);
   } catch (e) {
     unmeasured(saveFigure, '≤ ' + SAVE_TARGET_MS + ' ms', e);

@@ -152,6 +152,24 @@ describe('load', () => {
   });
 });
 
+describe('save', () => {
+  test('the stored text is plain ASCII and reads back to the very same record', () => {
+    const g = game();
+    const r = g.S.get();
+    // Turkish letters, a two-part emoji, a lone surrogate, the line separators
+    // JavaScript once choked on, DEL, a quote and a backslash.
+    r.child.name = 'Şükrü Ğİıöç 🐱 \ud800 \u2028\u2029 \u007f "\\';
+    g.S.recordAnswer('kelime', 'ÇİÇEK', true);
+    g.S.addHistory({ mode: 'Seviye 4: Şıkır şıkır', c: 1, w: 0, total: 1, sec: 3, passed: true, stars: 1 });
+    const text = g.window.localStorage.getItem(KEY);
+    assert.match(text, /^[\x20-\x7e]*$/);
+    assert.ok(text.includes('\\u015e'), 'Ş is written as an escape');
+    same(JSON.parse(text), r);
+    const again = game({ storage: { [KEY]: text } });
+    same(again.S.get(), r);
+  });
+});
+
 describe('counting', () => {
   test('recordAnswer counts the item, the day and the totals, and writes', () => {
     const g = game();

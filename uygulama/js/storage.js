@@ -242,9 +242,18 @@
     return record || load();
   }
 
+  // Letters beyond ASCII (the Turkish ones in item keys, names and titles) are
+  // written as JSON escapes: the text then parses to the same record, and
+  // Chromium stores it one byte per character, which makes the write of a
+  // long-used record about twice as fast.
+  var NON_ASCII = /[\u007f-\uffff]/g;
+  function escapeChar(c) {
+    return '\\u' + ('000' + c.charCodeAt(0).toString(16)).slice(-4);
+  }
+
   function save() {
     try {
-      window.localStorage.setItem(KEY, JSON.stringify(get()));
+      window.localStorage.setItem(KEY, JSON.stringify(get()).replace(NON_ASCII, escapeChar));
     } catch (e) {
       console.warn('Kayıt yapılamadı', e);
     }

@@ -143,6 +143,7 @@ test('a scribble outside the letter fails with outside share 1; three failures r
   for (let i = 0; i < 3; i++) {
     await stroke(page, box, [[0.05, 0.1], [0.12, 0.5], [0.05, 0.9], [0.9, 0.95]]);
     assert.ok(await inkPixels(page) > 0);
+    if (i === 2) await page.evaluate(() => window.__speech.reset());
     await done(page);
     assert.equal(await inkPixels(page), 0, 'a failed drawing is wiped');
   }
@@ -150,8 +151,8 @@ test('a scribble outside the letter fails with outside share 1; three failures r
   assert.deepEqual(st.answers, [false, false, false]);
   assert.ok(st.scores.every((s) => s.outside === 1 && !s.pass), JSON.stringify(st.scores.map((s) => s.outside)));
   assert.deepEqual(await guideColour(page), [0x5c, 0xc9, 0x6b], 'the reveal paints the guide solid');
-  const said = await page.evaluate(() => window.__speech.texts());
-  assert.equal(said[said.length - 1], 'ı', 'the letter sound follows the reveal');
+  await page.waitForFunction(() => window.__speech.texts().length > 0);
+  assert.deepEqual(await page.evaluate(() => window.__speech.texts()), ['ı'], 'the letter sound follows the reveal');
   assert.deepEqual(errors, []);
   await page.close();
 });

@@ -168,6 +168,16 @@ describe('save', () => {
     const again = game({ storage: { [KEY]: text } });
     same(again.S.get(), r);
   });
+
+  test('a record made mostly of Turkish letters is written as it is, never six times longer', () => {
+    const g = game();
+    const r = g.S.get();
+    r.child.name = 'ş'.repeat(100000);
+    g.S.save();
+    const text = g.window.localStorage.getItem(KEY);
+    assert.ok(text.length < 2 * 100000, 'stored length ' + text.length);
+    same(JSON.parse(text), r);
+  });
 });
 
 describe('counting', () => {

@@ -244,16 +244,23 @@
 
   // Letters beyond ASCII (the Turkish ones in item keys, names and titles) are
   // written as JSON escapes: the text then parses to the same record, and
-  // Chromium stores it one byte per character, which makes the write of a
-  // long-used record about twice as fast.
+  // Chromium stores it one byte per character instead of two, which makes the
+  // write of a long-used record about twice as fast. A text made mostly of such
+  // letters would grow sixfold and could overrun the storage quota; it is
+  // written as it is.
   var NON_ASCII = /[\u007f-\uffff]/g;
   function escapeChar(c) {
     return '\\u' + ('000' + c.charCodeAt(0).toString(16)).slice(-4);
   }
+  function storedText(rec) {
+    var json = JSON.stringify(rec);
+    var ascii = json.replace(NON_ASCII, escapeChar);
+    return ascii.length <= 2 * json.length ? ascii : json;
+  }
 
   function save() {
     try {
-      window.localStorage.setItem(KEY, JSON.stringify(get()).replace(NON_ASCII, escapeChar));
+      window.localStorage.setItem(KEY, storedText(get()));
     } catch (e) {
       console.warn('Kayıt yapılamadı', e);
     }

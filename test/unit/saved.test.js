@@ -77,7 +77,7 @@ const ACTIONS = [
     want: (s) => {
       assert.equal(typeof s.storiesRead['ela-kedi'], 'number');
       assert.equal(s.stars, 3);
-      assert.deepEqual(s.items['hikaye:ela-kedi'].c, 1);
+      assert.equal(s.items['hikaye:ela-kedi'].c, 1);
       assert.equal(s.history[0].mode, 'Hikâye: Ela ile Kedi');
     },
   },
@@ -93,7 +93,7 @@ const ACTIONS = [
     open: (g) => probeRound(g, 3, null),
     act: (g) => g.click('.probe-yes'),
     want: (s) => {
-      assert.deepEqual(s.items['harf:A'].c, 1);
+      assert.equal(s.items['harf:A'].c, 1);
       assert.equal(s.totalCorrect, 1);
       assert.equal(s.stars, 1);
       assert.equal(s.days[TODAY].c, 1);

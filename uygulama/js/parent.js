@@ -361,9 +361,11 @@
     return 'Bilgisayardaki ses (internetsiz)';
   }
 
+  // The text the speech voice reads for the letter: blanks only count as no
+  // text of the adult's, as they do for the voice itself.
   function soundText(letter) {
     const map = rec().settings.ttsMap;
-    if (own(map, letter) && typeof map[letter] === 'string' && map[letter] !== '') return map[letter];
+    if (own(map, letter) && typeof map[letter] === 'string' && map[letter].trim() !== '') return map[letter];
     return KZ.data.TTS_SOUND[letter] || lowerTr(letter);
   }
 

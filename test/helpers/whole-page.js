@@ -1,0 +1,112 @@
+'use strict';
+// The whole game in jsdom: every script of the page but speech, which is a
+// recorder, started as the app starts. Meant for tests that follow one action
+// of a child or an adult through every screen and read what reached storage.
+const { loadGame, flush } = require('./game');
+
+const KEY = 'kipraZunto.v1';
+
+function recorder(log, conf) {
+  const said = (kind) => (x) => { log.push([kind, x]); return Promise.resolve(); };
+  const info = Object.assign({ available: true, voice: null, natural: true, list: [], tr: [], onlineFailed: false },
+    conf.info);
+  return {
+    hasTTS: true,
+    micOK: false,
+    voiceInfo: () => info,
+    pickVoice: () => log.push(['pickVoice']),
+    isNatural: () => !!info.natural,
+    testVoice: (v, t) => { log.push(['testVoice', v && v.voiceURI, t]); return Promise.resolve(); },
+    stop: () => log.push(['stop']),
+    sfx: (n) => log.push(['sfx', n]),
+    ac: () => null,
+    letter: said('letter'),
+    syllable: said('syllable'),
+    word: said('word'),
+    sentence: said('sentence'),
+    text: said('text'),
+    blend: said('blend'),
+    readWord: said('readWord'),
+    readWords: (words) => { log.push(['readWords', words]); return Promise.resolve(); },
+    praise: said('praise'),
+    hasRec: () => false,
+    delRec: () => Promise.resolve(),
+    setRec: () => Promise.resolve(),
+    playBlob: () => Promise.resolve(),
+    record: () => Promise.reject(new Error('no microphone')),
+  };
+}
+
+// jsdom has no 2-D canvas; the tracing game only needs one that takes every call.
+function quietCanvas(w) {
+  w.HTMLCanvasElement.prototype.getContext = function () {
+    return new Proxy({}, {
+      get(t, k) {
+        if (k in t) return t[k];
+        if (k === 'getImageData') return () => ({ data: new Uint8ClampedArray(120 * 120 * 4) });
+        return () => {};
+      },
+      set(t, k, v) { t[k] = v; return true; },
+    });
+  };
+}
+
+/**
+ * opts.record   progress record stored before the start (raw, as a profile would hold it)
+ * opts.info     VoiceInfo the speech recorder reports
+ * opts.confirm  false to cancel every confirmation
+ * opts.now      start time of the fake clock
+ */
+function wholePage(opts = {}) {
+  const log = [];
+  const alerts = [];
+  const g = loadGame({
+    fakes: { audio: recorder(log, opts) },
+    record: opts.record,
+    now: opts.now,
+    before: (w) => {
+      quietCanvas(w);
+      w.sessionStorage.setItem('kz-voice-ok', '1');
+      w.alert = (m) => alerts.push(String(m));
+      w.confirm = (m) => { alerts.push('?' + m); return opts.confirm !== false; };
+    },
+  });
+  g.KZ.app.init();
+  const $ = (sel) => g.document.querySelector(sel);
+  const $$ = (sel) => [...g.document.querySelectorAll(sel)];
+  return Object.assign(g, {
+    log,
+    alerts,
+    $,
+    $$,
+    rec: () => g.KZ.store.get(),
+    // The stored text, parsed; null when nothing is stored.
+    stored: () => JSON.parse(g.window.localStorage.getItem(KEY)),
+    storedText: () => g.window.localStorage.getItem(KEY),
+    click(sel) {
+      const n = typeof sel === 'string' ? $(sel) : sel;
+      if (!n) throw new Error('missing ' + sel);
+      n.click();
+    },
+    // Sets a field as the user would and fires the event the game listens to.
+    change(sel, value) {
+      const el = typeof sel === 'string' ? $(sel) : sel;
+      if (!el) throw new Error('missing ' + sel);
+      if (typeof value === 'boolean') el.checked = value; else el.value = value;
+      el.dispatchEvent(new g.window.Event(el.type === 'range' ? 'input' : 'change', { bubbles: true }));
+    },
+    // The parent panel at one tab, as the adult reaches it past the gate.
+    panel(tab) {
+      g.KZ.app.go('parent');
+      const b = $$('.tabs .tab').find((x) => x.dataset.tab === tab);
+      if (!b) throw new Error('no tab ' + tab);
+      b.click();
+    },
+    flush,
+  });
+}
+
+// Values made inside the page belong to its realm; compare them as plain data.
+const plain = (v) => JSON.parse(JSON.stringify(v));
+
+module.exports = { wholePage, plain, KEY };

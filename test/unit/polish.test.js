@@ -45,3 +45,67 @@ describe('story library labels and marks', () => {
     assert.deepEqual(b[5], { cls: 'book locked read', label: "Seviye 7'de açılır", disabled: true });
   });
 });
+
+describe('words a parent reads', () => {
+  // The parent panel and the voice advisory over a speech stand-in with one
+  // plain Turkish voice, so both voice notes are drawn.
+  function adult() {
+    const alerts = [];
+    const voice = { name: 'Microsoft Tolga', lang: 'tr-TR', voiceURI: 'tolga', localService: true };
+    const info = { available: true, voice: voice.name, natural: false, list: [voice], tr: [voice], onlineFailed: false };
+    const audio = {
+      hasTTS: true, micOK: true, voiceInfo: () => info, isNatural: () => false, pickVoice() {}, stop() {}, sfx() {},
+      ac: () => null, hasRec: () => false, text: () => Promise.resolve(), word: () => Promise.resolve(),
+    };
+    const g = loadGame({
+      only: ['data', 'storage', 'ui', 'session', 'screens', 'parent', 'app'],
+      fakes: { audio },
+      record: { onboarded: true },
+      before: (w) => { w.scrollTo = () => {}; w.alert = (m) => alerts.push(String(m)); },
+    });
+    g.KZ.app.init();
+    g.alerts = alerts;
+    g.tab = (name) => {
+      g.KZ.app.go('parent');
+      g.document.querySelector('.tabs .tab[data-tab="' + name + '"]').click();
+      return g.document.querySelector('#app').textContent.replace(/\s+/g, ' ');
+    };
+    return g;
+  }
+
+  test('the advisory, the studio and the backup card read as a Turkish editor wrote them', () => {
+    const g = adult();
+    g.KZ.app.voiceCheck();
+    const advice = [...g.document.querySelectorAll('.voice-alert li')].map((li) => li.textContent);
+    assert.equal(advice[advice.length - 1], 'Harfleri, heceleri ve kelimeleri kendi sesinizle kaydedin: Veli Paneli → Ses Stüdyosu.');
+    g.document.querySelector('.voice-alert [data-act="ok"]').click();
+    const studio = g.tab('ses');
+    for (const words of [
+      'olarak işaretli sesler en nettir; bunlar program Microsoft Edge ile açıldığında ve internet bağlantısı varken çalışır.',
+      'Ses temelli okuma öğretiminde en iyisi harf seslerini kendi sesinizle kaydetmektir: M için dudaklarınız kapalıyken kısa bir /mmm/',
+    ]) assert.ok(studio.includes(words), words);
+    assert.ok(!/seslerdir|Sesle okuma/.test(studio));
+    assert.ok(g.tab('ayar').includes('Ses kayıtları yedeğe dâhil değildir.'));
+  });
+
+  test('a backup file that cannot be read is reported as a read error, and nothing changes', async () => {
+    const g = adult();
+    g.tab('ayar');
+    const before = g.window.localStorage.getItem('kipraZunto.v1');
+    const input = g.document.querySelector('.filebtn input[type="file"]');
+    const unreadable = [
+      // The browser's own failure, as File.text gives it when the file is gone.
+      { name: 'yedek.json', text: () => Promise.reject(new g.window.DOMException('A requested file or directory could not be found', 'NotFoundError')) },
+      { name: 'yedek.json', text: () => { throw new Error('Dosya okunamadı'); } },
+      // No text(): the older reader, which fails on what is not a file.
+      { name: 'yedek.json' },
+    ];
+    for (const file of unreadable) {
+      Object.defineProperty(input, 'files', { value: [file], configurable: true });
+      input.dispatchEvent(new g.window.Event('change'));
+      for (let i = 0; i < 5; i++) await new Promise((r) => setImmediate(r));
+    }
+    assert.deepEqual(g.alerts, Array(3).fill('Dosya okunamadı: okuma hatası'));
+    assert.equal(g.window.localStorage.getItem('kipraZunto.v1'), before);
+  });
+});

@@ -305,24 +305,90 @@ describe('speech', () => {
     }
   });
 
-  test('a late prompt stays silent once the child acted, or the question is gone', () => {
-    const LATE = [['dinleBul', {}, 0], ['sesBirlestir', { n: 2 }, 1], ['kelimeYazma', {}, 0], ['cumleKur', {}, 0], ['harfYazma', {}, 0]];
-    const ways = {
-      'pressed first': (stage) => stage.lastElementChild.dispatchEvent(new stage.ownerDocument.defaultView.Event('pointerdown', { bubbles: true })),
-      'keyed first': (stage) => stage.lastElementChild.dispatchEvent(new stage.ownerDocument.defaultView.KeyboardEvent('keydown', { key: 'Enter', bubbles: true })),
-      'next question drawn': (stage) => { stage.innerHTML = '<h2 class="prompt">Sonraki</h2>'; },
-      'game left': (stage) => stage.remove(),
-    };
-    for (const [game, p, ease] of LATE) {
-      for (const [way, act] of Object.entries(ways)) {
+  // The prompts that come late: [game, params, ease, target, when, what, the
+  // child's touch, a wrong answer, a right one]. A touch must not cost the
+  // child the prompt; only the end of the question may.
+  const press = (elm, click) => {
+    elm.dispatchEvent(new elm.ownerDocument.defaultView.Event('pointerdown', { bubbles: true }));
+    if (click) elm.click();
+  };
+  const stroke = (stage, pass, g) => {
+    g.KZ.games.score = () => ({ coverage: pass ? 1 : 0, outside: 0, pass });
+    press(stage.querySelector('canvas.trace-draw'));
+    stage.querySelector('button.btn.grass').click();
+  };
+  const LATE = [
+    ['dinleBul', {}, 0, 'KAL', 350, ['syllable', 'KAL'],
+      (g, stage) => press(stage.querySelector('.opt')),
+      (g, stage, q, i = 0) => wrongButtons(g, 'dinleBul', stage, q)[i].click(),
+      (g, stage, q) => rightButton(g, 'dinleBul', stage, q).click()],
+    ['sesBirlestir', { n: 2 }, 1, 'AN', 500, ['blend', 'A+N', 'AN'],
+      (g, stage) => press(stage.querySelector('.lc'), true),
+      (g, stage, q, i = 0) => wrongButtons(g, 'sesBirlestir', stage, q)[i].click(),
+      (g, stage, q) => rightButton(g, 'sesBirlestir', stage, q).click()],
+    ['kelimeYazma', {}, 0, 'ARI', 300, ['word', 'ARI'],
+      (g, stage) => press(trayTiles(stage)[0]),
+      (g, stage) => tapTiles(stage, ['R', 'I', 'A']),
+      (g, stage) => tapTiles(stage, ['A', 'R', 'I'])],
+    ['cumleKur', {}, 0, 'KEDİ UYUYOR.', 300, ['sentence', 'KEDİ UYUYOR.'],
+      (g, stage) => press(trayTiles(stage)[0]),
+      (g, stage) => tapTiles(stage, ['UYUYOR', 'KEDİ']),
+      (g, stage) => tapTiles(stage, ['KEDİ', 'UYUYOR'])],
+    ['harfYazma', { letter: 'Ş' }, 0, undefined, 300, ['letter', 'Ş'],
+      (g, stage) => press(stage.querySelector('canvas.trace-draw')),
+      (g, stage) => stroke(stage, false, g),
+      (g, stage) => stroke(stage, true, g)],
+  ];
+  test('a late prompt still plays after a touch or a wrong answer, and never once its question has ended', async () => {
+    for (const [game, p, ease, choose, at, speech, touch, wrong, right] of LATE) {
+      const ways = {
+        'touched first': [true, touch],
+        'keyed first': [true, (g, stage) => stage.lastElementChild.dispatchEvent(
+          new g.window.KeyboardEvent('keydown', { key: 'Enter', bubbles: true }))],
+        'answered wrong first': [true, wrong],
+        'answered right first': [false, right],
+        // Arranging a word wrongly three times takes longer than the prompt waits.
+        'revealed first': [false, (g, stage, q) => { for (let i = 0; i < q.maxTries; i++) wrong(g, stage, q, i); }],
+        'next question drawn': [false, (g, stage) => { stage.innerHTML = '<h2 class="prompt">Sonraki</h2>'; }],
+        'game left': [false, (g, stage) => stage.remove()],
+      };
+      if (game === 'kelimeYazma' || game === 'cumleKur') delete ways['revealed first'];
+      for (const [way, [plays, act]] of Object.entries(ways)) {
         const g = setup();
-        const { stage } = ask(g, game, p, { ease });
-        g.clock.tick(100);
-        act(stage);
-        g.clock.tick(3000);
-        assert.deepEqual(g.spoken(), [], label(game, p) + ': ' + way);
+        const { stage, q } = ask(g, game, p, { ease, choose });
+        // Early enough that an arrangement's check, 250 ms after the last tile, comes before the prompt.
+        await g.clock.tickAsync(10);
+        act(g, stage, q);
+        if (way === 'revealed first') assert.equal(q.closed, true, label(game, p) + ': revealed');
+        await g.clock.tickAsync(at - 11);
+        const from = g.log.length;
+        await g.clock.tickAsync(2);
+        assert.deepEqual(g.spoken(from), plays ? [speech] : [], label(game, p) + ': ' + way);
+        if (way === 'answered right first') assert.deepEqual(q.answers.map((x) => x.ok).slice(-1), [true], label(game, p));
+        await g.clock.tickAsync(3000);
       }
     }
+  });
+
+  test('sound blending at ease 1: a letter card touched at once still gets the blend and the near mark', () => {
+    const g = setup();
+    const { stage, q } = ask(g, 'sesBirlestir', { n: 2 }, { ease: 1, choose: 'EL' });
+    const row = stage.querySelector('.blend');
+    g.clock.tick(100);
+    press(row.querySelector('.lc'), true);
+    assert.deepEqual(g.spoken(), [['letter', 'E']]);
+    assert.ok(!row.classList.contains('near'), 'no mark before the prompt');
+    g.clock.tick(400);
+    assert.deepEqual(g.spoken(), [['letter', 'E'], ['blend', 'E+L', 'EL']]);
+    assert.ok(row.classList.contains('near'));
+    // A right answer before the prompt's time silences it: the merge's blend is the only one.
+    const h = setup();
+    const asked = ask(h, 'sesBirlestir', { n: 2 }, { ease: 1, choose: 'EL' });
+    h.clock.tick(100);
+    rightButton(h, 'sesBirlestir', asked.stage, asked.q).click();
+    h.clock.tick(3000);
+    assert.deepEqual(h.spoken().filter((e) => e[0] === 'blend'), [['blend', 'E+L', 'EL']]);
+    assert.ok(q.answers.length === 0 && asked.q.answers[0].ok);
   });
 
   // What a right answer hands over as the hold: [game, params, target, speech].

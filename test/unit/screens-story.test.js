@@ -27,7 +27,7 @@ describe('story library', () => {
     let b = books(g);
     assert.equal(b.length, 6);
     assert.deepEqual(b[0], { cls: 'book locked', cover: '🔒', title: 'Ela ile Kedi', label: 'Seviye 4\'te açılır', disabled: true });
-    assert.equal(b[5].label, 'Seviye 7\'te açılır');
+    assert.equal(b[5].label, 'Seviye 7\'de açılır');
 
     g = setupScreens({ record: { unlocked: 3, badges: { 3: 1 } } });
     g.KZ.app.go('stories');

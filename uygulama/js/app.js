@@ -75,8 +75,8 @@
       first,
       'Windows\'a Türkçe ses ekleyin (internetsiz de çalışır): <b>Ayarlar</b> → <b>Saat ve dil</b> → ' +
         '<b>Konuşma</b> → <b>Ses ekle</b> → <b>Türkçe</b>. Sonra programı yeniden açın.',
-      'Kendi sesinizle kaydedin: <b>Veli Paneli</b> → <b>Ses Stüdyosu</b> ' +
-        '(harfler, heceler ve kelimeler için).',
+      'Harfleri, heceleri ve kelimeleri kendi sesinizle kaydedin: <b>Veli Paneli</b> → ' +
+        '<b>Ses Stüdyosu</b>.',
     ];
   }
 

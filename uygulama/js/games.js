@@ -37,22 +37,27 @@
     return elm;
   }
 
-  // Speaks a question's prompt a moment after it is drawn. Dropped when the
-  // question is gone by then (answered and replaced, or the child left the
-  // game), and when the child has already pressed, dragged or drawn: a late
-  // prompt would cut off the confirming speech of a quick right answer.
-  function autoPlay(stage, ms, fn) {
+  // Speaks a question's prompt a moment after it is drawn, unless the
+  // question has ended by then: answered right, revealed, or gone (replaced
+  // by the next one, or the child left the game). A late prompt would cut off
+  // the confirming speech of a quick right answer; a child who merely touched
+  // a card or started drawing still needs it. Returns the api to answer
+  // through, which notes the end.
+  function autoPlay(stage, api, ms, fn) {
     const mark = stage.firstElementChild;
-    let acted = false;
-    const onAct = () => { acted = true; };
-    stage.addEventListener('pointerdown', onAct, true);
-    stage.addEventListener('keydown', onAct, true);
+    let ended = false;
+    const watched = Object.assign({}, api, {
+      answer(ok, hold) {
+        const reply = api.answer(ok, hold);
+        if (ok || reply === 'reveal' || reply === 'closed') ended = true;
+        return reply;
+      },
+    });
     setTimeout(() => {
-      stage.removeEventListener('pointerdown', onAct, true);
-      stage.removeEventListener('keydown', onAct, true);
-      if (acted || !mark || mark.parentNode !== stage || !stage.isConnected) return;
+      if (ended || !mark || mark.parentNode !== stage || !stage.isConnected) return;
       fn();
     }, ms);
+    return watched;
   }
 
   function sameOrder(a, b) {
@@ -189,8 +194,8 @@
     const box = ui().el('<div class="center"><button class="speaker pulse" aria-label="Tekrar dinle">🔊</button></div>');
     stage.appendChild(box);
     onPress(box.querySelector('button'), play);
-    autoPlay(stage, 350, play);
-    ui().options(stage, opts, (v) => span(spanCls, v), target, api, {
+    const asked = autoPlay(stage, api, 350, play);
+    ui().options(stage, opts, (v) => span(spanCls, v), target, asked, {
       cls: type === 'harf' ? 'letters' : '',
       onCorrect: play,
     });
@@ -232,9 +237,9 @@
     const btns = ui().el('<div class="row center"><button class="btn sun">🔊 Sesleri kaydır ve dinle</button></div>');
     stage.appendChild(btns);
     onPress(btns.querySelector('button'), blend);
-    if (ctx.ease >= 1) autoPlay(stage, 500, blend);
+    const asked = ctx.ease >= 1 ? autoPlay(stage, api, 500, blend) : api;
     const opts = optionList(syl, d.sylDistractors(syl, ctx.opt(4) - 1, pool));
-    ui().options(stage, opts, (v) => span('syl-opt', v), syl, api, {
+    ui().options(stage, opts, (v) => span('syl-opt', v), syl, asked, {
       onCorrect: merge,
       onWrong: (v) => a.syllable(v),
       onReveal: merge,
@@ -476,13 +481,13 @@
     api.tries(3);
     head(stage, 'Harfleri dizip kelimeyi yaz! ✏️', 'Harfe dokun ya da sürükle');
     picButton(stage, W.pic, '', () => a.readWord(W));
-    autoPlay(stage, 300, () => a.word(W.w));
+    const asked = autoPlay(stage, api, 300, () => a.word(W.w));
     const letters = Array.from(W.w);
     const tiles = letters.slice();
     if (ctx.ease === 0 && letters.length <= 5) {
       tiles.push(d.letterDistractors(letters[letters.length - 1], 1)[0]);
     }
-    arrange(stage, api, {
+    arrange(stage, asked, {
       answer: letters,
       tiles: mixed(tiles, false),
       boardClass: 'letters-board',
@@ -503,9 +508,9 @@
     api.tries(3);
     head(stage, 'Kelimeleri sırala, cümleyi kur! ✍️', 'Resme bak, cümleyi dinle');
     picButton(stage, S.pic, 'scene', () => a.sentence(S.t));
-    autoPlay(stage, 300, () => a.sentence(S.t));
+    const asked = autoPlay(stage, api, 300, () => a.sentence(S.t));
     const words = S.t.replace('.', '').split(' ');
-    arrange(stage, api, {
+    arrange(stage, asked, {
       answer: words,
       tiles: mixed(words, true),
       boardClass: 'sentence-board',
@@ -655,6 +660,7 @@
       '</button><button class="btn ghost-btn">🧽 Sil</button><button class="btn grass">✅ Bitti</button></div>');
     stage.appendChild(row);
     const [soundBtn, clearBtn, doneBtn] = row.querySelectorAll('button');
+    const asked = autoPlay(stage, api, 300, () => a.letter(L));
 
     const strokes = [];
     let active = null;
@@ -723,10 +729,10 @@
       if (res.pass) {
         finished = true;
         paintGuide(true);
-        api.answer(true, a.letter(L));
+        asked.answer(true, a.letter(L));
         return;
       }
-      const reply = api.answer(false);
+      const reply = asked.answer(false);
       wipe();
       if (reply === 'reveal') {
         finished = true;
@@ -737,7 +743,6 @@
 
     paintGuide(false);
     redraw();
-    autoPlay(stage, 300, () => a.letter(L));
   }
 
   const games = {

@@ -35,6 +35,7 @@
   const VERSION = '1.1.0';
   const MAKER_URL = 'https://www.tarvento.com';
   const BLOB_KEEP_MS = 2000;
+  const READ_FAILED = 'okuma hatası';
 
   let tab = 'ozet';
 
@@ -386,8 +387,8 @@
     let html = '<div class="card"><h3>🔈 Otomatik ses seçimi</h3>';
     if (tr.length) {
       html += '<p class="muted">Sesleri dinleyin ve en net olanı seçin. <b>Natural / Doğal</b> olarak ' +
-        'işaretli sesler en net seslerdir; program Microsoft Edge ile açıldığında ve internet varken ' +
-        'çalışırlar. İnternet yokken oyun kendiliğinden bilgisayardaki Türkçe sese geçer.</p>' +
+        'işaretli sesler en nettir; bunlar program Microsoft Edge ile açıldığında ve internet ' +
+        'bağlantısı varken çalışır. İnternet yokken oyun kendiliğinden bilgisayardaki Türkçe sese geçer.</p>' +
         '<div class="voices">' + tr.map((v, i) => {
           const sel = v.name === info.voice;
           return '<div class="voice' + (sel ? ' sel' : '') + '">' +
@@ -495,8 +496,8 @@
       voiceCard(info) +
       '<div class="card"><h3>🎙️ Ses Stüdyosu</h3>' +
         '<p>Otomatik ses: <b>' + (info.voice ? esc(info.voice) : 'Türkçe ses bulunamadı') + '</b></p>' +
-        '<p class="muted">Bilgisayar sesleri bir harfi çoğu zaman adıyla okur (M için “me”). Sesle okuma ' +
-          'öğretiminde en iyisi harf seslerini kendi sesinizle kaydetmektir: M için dudaklar kapalı kısa ' +
+        '<p class="muted">Bilgisayar sesleri bir harfi çoğu zaman adıyla okur (M için “me”). Ses temelli okuma ' +
+          'öğretiminde en iyisi harf seslerini kendi sesinizle kaydetmektir: M için dudaklarınız kapalıyken kısa ' +
           'bir /mmm/, B için çok kısa, patlayan bir /b/. Kayıt varsa her yerde o kullanılır; yoksa ' +
           'aşağıdaki tablodaki düzenlenebilir ses metni okunur.</p>' +
         (mic ? '' : '<div class="warn">Bu ortamda mikrofon kullanılamıyor.</div>') +
@@ -573,7 +574,7 @@
       '<div class="card settings">' +
         '<h3>💾 Yedekleme</h3>' +
         '<p class="muted">Çocuğun ilerlemesi bu bilgisayarda saklanır. Yedek dosyasıyla ilerlemeyi başka ' +
-          'bir bilgisayara taşıyabilirsiniz. Ses kayıtları yedeğe dahil değildir.</p>' +
+          'bir bilgisayara taşıyabilirsiniz. Ses kayıtları yedeğe dâhil değildir.</p>' +
         '<div class="row">' +
           '<button type="button" class="btn grass" data-act="export">⬇️ Yedeği indir</button>' +
           '<label class="btn sun filebtn">⬆️ Yedeği yükle' +
@@ -640,14 +641,16 @@
     window.setTimeout(() => URL.revokeObjectURL(url), BLOB_KEEP_MS);
   }
 
+  // The browser's own words for a file it could not read mean nothing to a
+  // parent; a text that is read but refused keeps its reason.
   function readText(f) {
-    if (typeof f.text === 'function') return f.text();
-    return new Promise((resolve, reject) => {
+    const reading = typeof f.text === 'function' ? Promise.resolve().then(() => f.text()) : new Promise((resolve, reject) => {
       const fr = new FileReader();
       fr.onload = () => resolve(String(fr.result));
-      fr.onerror = () => reject(fr.error || new Error('Dosya okunamadı'));
+      fr.onerror = () => reject(fr.error);
       fr.readAsText(f);
     });
+    return reading.catch(() => { throw new Error(READ_FAILED); });
   }
 
   function restore(f) {

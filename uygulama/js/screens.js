@@ -395,8 +395,9 @@
     const list = KZ.data.STORIES;
     const books = list.map((s, i) => {
       const open = storyOpen(r, s);
-      const read = open && has(r.storiesRead, s.id);
-      const label = !open ? 'Seviye ' + esc(s.needLevel) + '\'te açılır' : (read ? '✅ Okundu' : 'Yeni!');
+      // A story the adult locked again stays marked as read on its shelf.
+      const read = has(r.storiesRead, s.id);
+      const label = !open ? 'Seviye ' + esc(KZ.ui.locative(s.needLevel)) + ' açılır' : (read ? '✅ Okundu' : 'Yeni!');
       return '<button type="button" class="book' + (open ? '' : ' locked') + (read ? ' read' : '') + '" data-i="' + i + '"' +
         (open ? '' : ' disabled') + '><span class="cover">' + (open ? esc(s.cover) : '🔒') + '</span>' +
         '<b>' + esc(s.title) + '</b><small>' + label + '</small></button>';

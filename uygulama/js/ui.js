@@ -75,6 +75,24 @@
     return esc(s);
   }
 
+  // The locative suffix follows the number as it is spoken: "6'da" (altı),
+  // "7'de" (yedi), "40'ta" (kırk): the last word said decides, a digit,
+  // else a tens word, else yüz or bin ('de'), else milyon or milyar ('da').
+  var DIGIT_LOC = ['', 'de', 'de', 'te', 'te', 'te', 'da', 'de', 'de', 'da'];
+  var TENS_LOC = ['', 'da', 'de', 'da', 'ta', 'de', 'ta', 'te', 'de', 'da'];
+  function locative(n) {
+    var s = String(Math.abs(Math.trunc(Number(n))));
+    if (!/^\d+$/.test(s)) return String(n);
+    var suffix;
+    var v = Number(s);
+    if (v === 0) suffix = 'da';
+    else if (v % 10) suffix = DIGIT_LOC[v % 10];
+    else if (v % 100) suffix = TENS_LOC[(v % 100) / 10];
+    else if (v % 1e6) suffix = 'de';
+    else suffix = 'da';
+    return String(n) + '\'' + suffix;
+  }
+
   function pic(p, cls) {
     var s = text(p);
     var inner;
@@ -586,6 +604,7 @@
     wait: wait,
     esc: esc,
     fmt: fmt,
+    locative: locative,
     pic: pic,
     companion: companion,
     confetti: confetti,

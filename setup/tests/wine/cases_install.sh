@@ -2,14 +2,14 @@
 # setup program run as a user would, every message box read and answered from outside.
 # shellcheck shell=bash
 
-KZI_LOCAL='C:\users\root\AppData\Local'
+KZI_LOCAL="$KZW_WLOCAL"
 KZI_DIR="$KZI_LOCAL\\KipraZunto"
 KZI_EXE="$KZI_DIR\\KipraZunto.exe"
-KZI_DESKTOP='C:\users\root\Desktop'
-KZI_MENU='C:\users\root\AppData\Roaming\Microsoft\Windows\Start Menu\Programs\Kipra Zunto'
+KZI_DESKTOP="$KZW_WDESKTOP"
+KZI_MENU="$KZW_WPROGRAMS\\Kipra Zunto"
 KZI_KEY='Software\Microsoft\Windows\CurrentVersion\Uninstall\KipraZunto'
 KZI_EDGE='C:\Program Files (x86)\Microsoft\Edge\Application\msedge.exe'
-KZI_TEMP_COPY='C:\users\root\Temp\KipraZunto-Kaldirici.exe'
+KZI_TEMP_COPY="$KZW_WTEMP\\KipraZunto-Kaldirici.exe"
 
 KZI_ASK_INSTALL='Kipra Zunto bilgisayarınıza kurulsun mu?\n\nMasaüstüne bir simge eklenecek.\n\nYapımcı: Tarvento  •  www.tarvento.com'
 KZI_ASK_UPDATE='Kipra Zunto bu bilgisayarda zaten kurulu.\n\nYeni sürümle güncellensin mi?\n(Çocuğun yıldızları ve ilerlemesi korunur.)'
@@ -96,7 +96,7 @@ kzi_expect_browser() {
   kzw_check "browser: program" "$(kzw_field arg0 <<<"$rec")" "$KZI_EDGE"
   kzw_check "browser: argument count" "$(kzw_field argc <<<"$rec")" 8
   kzw_check "browser: page" "$(kzw_field arg1 <<<"$rec")" \
-    "--app=file:///C:/users/root/AppData/Local/KipraZunto/uygulama/index.html"
+    "--app=file:///$KZW_WHOME_URL/AppData/Local/KipraZunto/uygulama/index.html"
   kzw_check "browser: profile" "$(kzw_field arg2 <<<"$rec")" "--user-data-dir=$KZI_DIR\\profil"
   kzw_check "browser: switches" "$(for i in 3 4 5 6 7; do kzw_field arg$i <<<"$rec"; done | tr '\n' ' ')" \
     "--no-first-run --no-default-browser-check --start-maximized --autoplay-policy=no-user-gesture-required --disable-features=Translate "
@@ -137,7 +137,7 @@ kzi_bad_local_appdata() {
   local cwd="$KZW_SCRATCH/başlangıç" value
   rm -rf "$cwd" && mkdir -p "$cwd/KipraZunto/uygulama"
   echo eski >"$cwd/KipraZunto/uygulama/index.html"
-  for value in "" 'göreli\klasör' 'C:göreli' '\users\root'; do
+  for value in "" 'göreli\klasör' 'C:göreli' '\users\kimse'; do
     (cd "$cwd" && kzw_start "$KZI_OUT" --env "LOCALAPPDATA=$value" run "$KZI_SETUP")
     kzw_click_box ok
     kzi_box "setup with LOCALAPPDATA '$value'" "$KZI_NO_DIR" ok
@@ -206,7 +206,7 @@ kzi_installed_copy() {
   local path link="$KZW_SCRATCH/bağlantı/Kipra Zunto.exe"
   mkdir -p "$(dirname "$link")"
   ln -sfn "$KZI_DIR_U/KipraZunto.exe" "$link"
-  for path in "$KZI_EXE" 'C:\USERS\ROOT\appdata\local\KIPRAzunto\kiprazunto.EXE' \
+  for path in "$KZI_EXE" "C:\\USERS\\${KZW_WUSER^^}\\appdata\\local\\KIPRAzunto\\kiprazunto.EXE" \
     "$(kzw_winpath "$link")"; do
     rm -f "$KZW_BROWSER_LOG_UNIX"
     kzw_start "$KZI_OUT" run "$path"
@@ -261,7 +261,7 @@ kzi_update_yes() {
 
 # A second phase for any folder but the install folder, or without its mode word, does nothing.
 kzi_finish_refused() {
-  local foreign='C:\users\root\Yabancı Klasör\KipraZunto' fu
+  local foreign="$KZW_WHOME\\Yabancı Klasör\\KipraZunto" fu
   fu=$(kzw_unixpath "$foreign")
   mkdir -p "$fu/uygulama" "$fu/profil"
   echo x >"$fu/uygulama/index.html"
@@ -278,7 +278,7 @@ kzi_finish_refused() {
   kzi_no_box "no message"
   kzw_check "nothing deleted" "$(cd "$KZW_C" && find . -path ./windows -prune -o -print | sort | md5sum)" "$snapshot"
   kzw_ok "uninstall entry kept" test "$(kzw_driver reg-read "$KZI_KEY" DisplayName | kzw_field sz)" = "Kipra Zunto"
-  rm -rf "$(kzw_unixpath 'C:\users\root\Yabancı Klasör')"
+  rm -rf "$(kzw_unixpath "$KZW_WHOME\\Yabancı Klasör")"
 }
 
 kzi_uninstall_no() {

@@ -32,12 +32,6 @@ bool sameWide(const std::wstring& a, const std::wstring& b) {
   return !a.empty() && samePath(fromWide(a.data(), a.size()), fromWide(b.data(), b.size()));
 }
 
-// A link (junction, symbolic link, or a folder that resolves to somewhere else) is removed
-// itself; what it points to is never entered.
-void removeLink(const std::wstring& path) {
-  if (!RemoveDirectoryW(path.c_str())) DeleteFileW(path.c_str());
-}
-
 // The path of `path` as the system resolves it (links followed), "\\?\" form; "" when it
 // cannot be opened.
 std::wstring finalPath(const std::wstring& path) {
@@ -54,27 +48,39 @@ std::wstring finalPath(const std::wstring& path) {
   }
 }
 
+// Whether an item that the system does not flag as a link still resolves somewhere other than
+// `expected` (where it lies in the tree being removed). Such an item is a link all the same:
+// deleting it, or changing its attributes, could act on its target outside the install folder.
+bool resolvesElsewhere(const std::wstring& path, const std::wstring& expected) {
+  if (expected.empty()) return false;
+  const std::wstring actual = finalPath(path);
+  return !actual.empty() && !sameWide(actual, expected);
+}
+
 // `path` is in the "\\?\" form, so depth is no limit (a browser profile passes 260
-// characters easily). `expected` is where a folder at `path` must resolve to when it is a real
-// folder inside the tree being removed; a folder that resolves anywhere else is a link (a
-// junction, or one the system does not flag as such) and is removed, never entered.
+// characters easily). `expected` is where `path` resolves to when it is a real item of the tree
+// being removed ("" when unknown). A link (a junction, a symbolic link, or an item that resolves
+// elsewhere) is removed itself where the system allows it and never entered, so nothing outside
+// the install folder is touched; what cannot be removed stays, and removal reports it.
 void removeTreeW(const std::wstring& path, const std::wstring& expected) {
   const DWORD attr = GetFileAttributesW(path.c_str());
   if (attr == INVALID_FILE_ATTRIBUTES) return;
+  const bool folder = (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if (attr & FILE_ATTRIBUTE_REPARSE_POINT) {
+    if (folder) {
+      RemoveDirectoryW(path.c_str());
+    } else {
+      DeleteFileW(path.c_str());
+    }
+    return;
+  }
+  if (resolvesElsewhere(path, expected)) return;
   clearAttributes(path, attr);
-  if (!(attr & FILE_ATTRIBUTE_DIRECTORY)) {
+  if (!folder) {
     DeleteFileW(path.c_str());
     return;
   }
-  if (attr & FILE_ATTRIBUTE_REPARSE_POINT) {
-    removeLink(path);
-    return;
-  }
   const std::wstring actual = finalPath(path);
-  if (!expected.empty() && !sameWide(actual, expected)) {
-    removeLink(path);
-    return;
-  }
   WIN32_FIND_DATAW fd;
   const std::wstring pattern = path + L"\\*";
   HANDLE h = FindFirstFileW(pattern.c_str(), &fd);
@@ -109,7 +115,13 @@ void removeTree(std::string_view path) {
   // Never a volume's root, nor a relative path that would depend on the current folder.
   if (p.size() <= pathVolume(p).size() + 1 || pathVolume(p).empty()) return;
   const Wide w = u16(longPath(p));
-  if (w.get()) removeTreeW(std::wstring(w.get(), w.size()), std::wstring());
+  const Wide parent = u16(longPath(parentPath(p)));
+  if (!w.get() || !parent.get()) return;
+  const std::wstring wide(w.get(), w.size());
+  // Where the item lies when it is no link itself: its folder, resolved, and its name.
+  std::wstring expected = finalPath(std::wstring(parent.get(), parent.size()));
+  if (!expected.empty()) expected += wide.substr(wide.rfind(L'\\'));
+  removeTreeW(wide, expected);
 }
 
 std::string tempFolder() {

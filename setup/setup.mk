@@ -42,7 +42,7 @@ define setup_check_imports
 	if [ "$$imports" != "KERNEL32.DLL MSVCRT.DLL " ]; then echo "beklenmeyen içe aktarımlar: $$imports"; exit 1; fi; \
 	if ! printf '%s\n' "$$dump" | grep -qE '^[[:space:]]+[0-9a-f]+[[:space:]]+[0-9]+[[:space:]]+SetDefaultDllDirectories$$'; then \
 	  echo "SetDefaultDllDirectories içe aktarılmıyor"; exit 1; fi; \
-	echo "$(1): $$(stat -c %s $(1)) bayt; başlangıçta yüklenen: $$imports; SetDefaultDllDirectories içe aktarılıyor"
+	echo "$(1): $$(stat -c %s $(1)) bayt; başlangıçta yalnız KERNEL32 ve msvcrt yüklenir; SetDefaultDllDirectories içe aktarılır (ilk çağrı)"
 endef
 
 # The Windows program, ready to hand out.

@@ -30,8 +30,7 @@ struct RemovalOps {
 inline constexpr unsigned kRemovalPasses = 11;
 inline constexpr unsigned kRemovalPauseMs = 500;
 std::vector<std::string> removeWithRetries(const std::vector<std::string>& targets,
-                                           const RemovalOps& ops,
-                                           unsigned passes = kRemovalPasses,
+                                           const RemovalOps& ops, unsigned passes = kRemovalPasses,
                                            unsigned pauseMs = kRemovalPauseMs);
 
 // The closing box: its text and flags (information when everything went; otherwise a warning

@@ -17,10 +17,12 @@ constexpr char kAskAll[] =
     "Çocuğun yıldızları, ilerlemesi ve ses kayıtları da silinsin mi?\n\n\"Hayır\" derseniz tekrar "
     "kurduğunuzda kaldığı yerden devam eder.";
 
-constexpr DWORD kUndeletable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+constexpr DWORD kUndeletable =
+    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
 void clearAttributes(const std::wstring& path, DWORD attr) {
-  if (attr & kUndeletable) SetFileAttributesW(path.c_str(), (attr & ~kUndeletable) | FILE_ATTRIBUTE_ARCHIVE);
+  if (attr & kUndeletable)
+    SetFileAttributesW(path.c_str(), (attr & ~kUndeletable) | FILE_ATTRIBUTE_ARCHIVE);
 }
 
 std::wstring longPathW(const std::wstring& p) {

@@ -39,8 +39,9 @@ class FakeHost : public EntryHost {
     const std::string_view first = text.substr(0, text.find('\n'));
     const size_t blank = text.find("\n\n");
     const std::string_view rest = blank == std::string_view::npos ? "" : text.substr(blank + 2);
-    calls.push_back("msg " + std::to_string(flags) + " " + std::string(first) +
-                    (rest.empty() || flags & 4 ? "" : " / " + std::string(rest.substr(0, rest.find('\n')))));
+    calls.push_back(
+        "msg " + std::to_string(flags) + " " + std::string(first) +
+        (rest.empty() || flags & 4 ? "" : " / " + std::string(rest.substr(0, rest.find('\n')))));
     return flags & 4 ? answer : 1;
   }
   std::string selfPath() override {
@@ -107,29 +108,47 @@ TEST(Entry, RolesAndExitStatus) {
   };
   const std::string dir = kDir;
   const Case cases[] = {
-      {"installed copy opens the game without a question", {},
-       [](FakeHost& h) { h.self = std::string(kDir) + "\\KipraZunto.exe"; }, 0,
+      {"installed copy opens the game without a question",
+       {},
+       [](FakeHost& h) { h.self = std::string(kDir) + "\\KipraZunto.exe"; },
+       0,
        {"selfPath", "launch " + dir}},
-      {"setup file, Yes: install, done box, game", {}, [](FakeHost&) {}, 0,
-       {"selfPath", "msg 36 Kipra Zunto bilgisayarınıza kurulsun mu?", "findBrowser", "install " + dir,
-        "msg 64 Kurulum tamamlandı! / Oyunu her zaman masaüstündeki \"Kipra Zunto\" simgesiyle açabilirsiniz.", "launch " + dir}},
-      {"update question when installed, No ends", {},
+      {"setup file, Yes: install, done box, game",
+       {},
+       [](FakeHost&) {},
+       0,
+       {"selfPath", "msg 36 Kipra Zunto bilgisayarınıza kurulsun mu?", "findBrowser",
+        "install " + dir,
+        "msg 64 Kurulum tamamlandı! / Oyunu her zaman masaüstündeki \"Kipra Zunto\" simgesiyle "
+        "açabilirsiniz.",
+        "launch " + dir}},
+      {"update question when installed, No ends",
+       {},
        [](FakeHost& h) {
          h.installed = true;
          h.answer = 7;
        },
-       0, {"selfPath", "msg 36 Kipra Zunto bu bilgisayarda zaten kurulu."}},
-      {"no browser: error, status 1, nothing installed", {},
-       [](FakeHost& h) { h.browser.clear(); }, 1,
-       {"selfPath", "msg 36 Kipra Zunto bilgisayarınıza kurulsun mu?", "findBrowser", "msg 16 Oyunun açılabilmesi için Microsoft Edge gerekiyor, ancak bu bilgisayarda bulunamadı. / Edge'i kurup tekrar deneyin."}},
-      {"failed installation: error, status 1, no game", {},
-       [](FakeHost& h) { h.installErr = Error::fail("masaüstü klasörü bulunamadı"); }, 1,
-       {"selfPath", "msg 36 Kipra Zunto bilgisayarınıza kurulsun mu?", "findBrowser", "install " + dir,
-        "msg 16 Kurulum tamamlanamadı: / masaüstü klasörü bulunamadı"}},
+       0,
+       {"selfPath", "msg 36 Kipra Zunto bu bilgisayarda zaten kurulu."}},
+      {"no browser: error, status 1, nothing installed",
+       {},
+       [](FakeHost& h) { h.browser.clear(); },
+       1,
+       {"selfPath", "msg 36 Kipra Zunto bilgisayarınıza kurulsun mu?", "findBrowser",
+        "msg 16 Oyunun açılabilmesi için Microsoft Edge gerekiyor, ancak bu bilgisayarda "
+        "bulunamadı. / Edge'i kurup tekrar deneyin."}},
+      {"failed installation: error, status 1, no game",
+       {},
+       [](FakeHost& h) { h.installErr = Error::fail("masaüstü klasörü bulunamadı"); },
+       1,
+       {"selfPath", "msg 36 Kipra Zunto bilgisayarınıza kurulsun mu?", "findBrowser",
+        "install " + dir, "msg 16 Kurulum tamamlanamadı: / masaüstü klasörü bulunamadı"}},
       {"removal, first phase", {"--kaldir"}, [](FakeHost&) {}, 0, {"uninstallAsk " + dir}},
       {"removal, second phase for the install folder in other letter case",
        {"--kaldir-tamamla", "c:\\users\\şule öz\\appdata\\local\\kiprazunto", "hepsi"},
-       [](FakeHost&) {}, 0, {"uninstallFinish " + dir + " hepsi"}},
+       [](FakeHost&) {},
+       0,
+       {"uninstallFinish " + dir + " hepsi"}},
   };
   for (const Case& c : cases) {
     FakeHost host;

@@ -41,11 +41,12 @@ struct FakeDisk {
 
 TEST(Removal, TargetsInOrder) {
   const std::string d = kDir;
-  EXPECT_EQ(removalTargets(d + "\\", false),
-            (std::vector<std::string>{d + "\\uygulama", d + "\\KipraZunto.exe", d + "\\kaldir.ps1"}));
-  EXPECT_EQ(removalTargets(d, true), (std::vector<std::string>{d + "\\uygulama",
-                                                               d + "\\KipraZunto.exe",
-                                                               d + "\\kaldir.ps1", d}));
+  EXPECT_EQ(
+      removalTargets(d + "\\", false),
+      (std::vector<std::string>{d + "\\uygulama", d + "\\KipraZunto.exe", d + "\\kaldir.ps1"}));
+  EXPECT_EQ(
+      removalTargets(d, true),
+      (std::vector<std::string>{d + "\\uygulama", d + "\\KipraZunto.exe", d + "\\kaldir.ps1", d}));
 }
 
 TEST(Removal, RetriesWhatIsHeldForAMomentAndReportsWhatStays) {
@@ -60,7 +61,10 @@ TEST(Removal, RetriesWhatIsHeldForAMomentAndReportsWhatStays) {
   const Case cases[] = {
       {"nothing held: one pass, no waiting", {}, {}, 0},
       {"held for three passes: gone on the fourth", {{exe, 3}}, {}, 1500},
-      {"held for the last pass but one", {{app, kRemovalPasses - 1}}, {}, (kRemovalPasses - 1) * 500},
+      {"held for the last pass but one",
+       {{app, kRemovalPasses - 1}},
+       {},
+       (kRemovalPasses - 1) * 500},
       {"held for good: stays after every pass", {{exe, ~0u}}, {exe}, (kRemovalPasses - 1) * 500},
       {"held one pass too many", {{app, kRemovalPasses}}, {app}, (kRemovalPasses - 1) * 500},
   };
@@ -82,9 +86,9 @@ TEST(Removal, RetriesOnlyWhatIsStillThere) {
   disk.present = {targets[0], targets[1]};
   disk.heldFor = {{targets[1], 1}};
   EXPECT_TRUE(removeWithRetries(targets, disk.ops()).empty());
-  EXPECT_EQ(disk.log, (std::vector<std::string>{"remove " + targets[0], "remove " + targets[1],
-                                                "remove " + targets[2], "sleep",
-                                                "remove " + targets[1]}));
+  EXPECT_EQ(disk.log,
+            (std::vector<std::string>{"remove " + targets[0], "remove " + targets[1],
+                                      "remove " + targets[2], "sleep", "remove " + targets[1]}));
 }
 
 TEST(Removal, ClosingBoxTellsTheTruth) {

@@ -169,7 +169,8 @@ std::string boxText(HWND w) {
   for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
     wchar_t cls[64];
     GetClassNameW(c, cls, 64);
-    if (lstrcmpiW(cls, L"Static") == 0 && GetWindowTextW(c, buf, 4096) > 0) text = kz::fromWide(buf);
+    if (lstrcmpiW(cls, L"Static") == 0 && GetWindowTextW(c, buf, 4096) > 0)
+      text = kz::fromWide(buf);
   }
   return text;
 }
@@ -329,19 +330,26 @@ int hold(const std::string& path, int ms) {
   return 0;
 }
 
-// Replaces a key of HKEY_CURRENT_USER (it must have no subkeys) by a volatile one, under
-// which Windows refuses to create the ordinary keys that setup writes.
+// Replaces a key of HKEY_CURRENT_USER, with everything below it, by an empty volatile one,
+// under which Windows refuses to create the ordinary keys that setup writes.
 int regVolatile(const std::string& path) {
   const kz::Wide w = kz::u16(path);
+  RegDeleteTreeW(HKEY_CURRENT_USER, w.get());
   RegDeleteKeyW(HKEY_CURRENT_USER, w.get());
   HKEY k = nullptr;
+  DWORD disposition = 0;
   const LONG r = RegCreateKeyExW(HKEY_CURRENT_USER, w.get(), 0, nullptr, REG_OPTION_VOLATILE,
-                                 KEY_WRITE, nullptr, &k, nullptr);
+                                 KEY_WRITE, nullptr, &k, &disposition);
   if (r != ERROR_SUCCESS) {
     out("error=" + std::to_string(r));
     return 1;
   }
   RegCloseKey(k);
+  // An old key that could not be deleted would be opened as it is, not volatile.
+  if (disposition != REG_CREATED_NEW_KEY) {
+    out("error=existing");
+    return 1;
+  }
   out("result=ok");
   return 0;
 }
@@ -350,7 +358,8 @@ int regVolatile(const std::string& path) {
 int fileInfo(const std::string& path) {
   const kz::Wide w = kz::u16(path);
   out("attr=" + std::to_string(GetFileAttributesW(w.get())));
-  HANDLE h = CreateFileW(w.get(), 0, 7, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE h =
+      CreateFileW(w.get(), 0, 7, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     out("error=open");
     return 1;
@@ -374,7 +383,8 @@ int usage() {
   out("usage: driver quote-roundtrip | shortcut LNK TARGET ARGS DIR | readlnk LNK |"
       " reg-str PATH NAME VALUE | reg-dword PATH NAME N | reg-read PATH NAME |"
       " known desktop|programs|none | msg TEXT FLAGS | find | launch DIR |"
-      " box [yes|no|ok|-] [TIMEOUT_MS [TEXT_PREFIX]] | run EXE ARGS... | run-probe PIPE_MS EXE ARGS... |"
+      " box [yes|no|ok|-] [TIMEOUT_MS [TEXT_PREFIX]] | run EXE ARGS... | run-probe PIPE_MS EXE "
+      "ARGS... |"
       " hold PATH MS | reg-volatile PATH;"
       " each may follow --env NAME=VALUE (repeatable, empty VALUE unsets)");
   return 2;

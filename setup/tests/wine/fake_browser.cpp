@@ -68,7 +68,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   if (!probe.empty()) {
     DWORD flags = 0;
     const auto h = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(std::stoull(probe)));
-    rec += std::string("probe=") + (GetHandleInformation(h, &flags) ? "inherited" : "absent") + "\n";
+    rec +=
+        std::string("probe=") + (GetHandleInformation(h, &flags) ? "inherited" : "absent") + "\n";
   }
 
   HANDLE f = CreateFileW(logName, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,

@@ -33,22 +33,30 @@ setup-cross:
 	cmake -S $(SETUP_DIR) -B $(SETUP_WIN) $(SETUP_CROSS_FLAGS) >/dev/null
 	cmake --build $(SETUP_WIN) -j$(SETUP_JOBS)
 
+# The program's load-time imports must stay KERNEL32 and the C runtime (the other system DLLs
+# are loaded by name when first needed), and KERNEL32 must supply SetDefaultDllDirectories,
+# the program's first call, which keeps DLLs beside the setup file from ever being loaded.
+define setup_check_imports
+	@dump=$$(x86_64-w64-mingw32-objdump -p $(1)); \
+	imports=$$(printf '%s\n' "$$dump" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'a-z' 'A-Z' | sort -u | tr '\n' ' '); \
+	if [ "$$imports" != "KERNEL32.DLL MSVCRT.DLL " ]; then echo "beklenmeyen içe aktarımlar: $$imports"; exit 1; fi; \
+	if ! printf '%s\n' "$$dump" | grep -qE '^[[:space:]]+[0-9a-f]+[[:space:]]+[0-9]+[[:space:]]+SetDefaultDllDirectories$$'; then \
+	  echo "SetDefaultDllDirectories içe aktarılmıyor"; exit 1; fi; \
+	echo "$(1): $$(stat -c %s $(1)) bayt; başlangıçta yalnız KERNEL32 ve msvcrt yüklenir; SetDefaultDllDirectories içe aktarılır (ilk çağrı)"
+endef
+
 # The Windows program, ready to hand out.
 setup: setup-cross
 	@mkdir -p dist
 	cp $(SETUP_WIN)/$(SETUP_EXE) dist/$(SETUP_EXE)
-	@imports=$$(x86_64-w64-mingw32-objdump -p dist/$(SETUP_EXE) | sed -n 's/^[[:space:]]*DLL Name: //p' | sort -u | tr '\n' ' '); \
-	echo "dist/$(SETUP_EXE): $$(stat -c %s dist/$(SETUP_EXE)) bayt, yükleme anında: $$imports"
+	$(call setup_check_imports,dist/$(SETUP_EXE))
 
 setup-unit: setup-native
 	cd $(SETUP_NATIVE) && ctest -j$(SETUP_JOBS) --output-on-failure
 
-# The program's imports must stay KERNEL32 and the C runtime: the other system DLLs are
-# loaded by name when first needed.
 setup-wine: setup-cross
 	$(call apt,$(SETUP_WINE_PKGS))
-	@imports=$$(x86_64-w64-mingw32-objdump -p $(SETUP_WIN)/$(SETUP_EXE) | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'a-z' 'A-Z' | sort -u | tr '\n' ' '); \
-	if [ "$$imports" != "KERNEL32.DLL MSVCRT.DLL " ]; then echo "beklenmeyen içe aktarımlar: $$imports"; exit 1; fi
+	$(call setup_check_imports,$(SETUP_WIN)/$(SETUP_EXE))
 	bash $(SETUP_DIR)/tests/wine/run.sh $(SETUP_WIN)
 
 # Both suites run even when the first fails, so one run shows every failure.

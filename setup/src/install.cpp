@@ -14,6 +14,17 @@ namespace {
 
 Error lastError() { return Error::fail(systemErrorText(GetLastError())); }
 
+// Files come back read-only or hidden from backups, sync tools and copies off a stick. Windows
+// refuses to overwrite such a file (and a hidden one even when only re-created), which an update
+// would report as "close the game and try again" with no game open: so the attributes go first.
+void makeOverwritable(const wchar_t* path) {
+  constexpr DWORD kBlocking =
+      FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  const DWORD attr = GetFileAttributesW(path);
+  if (attr == INVALID_FILE_ATTRIBUTES || (attr & FILE_ATTRIBUTE_DIRECTORY)) return;
+  if (attr & kBlocking) SetFileAttributesW(path, (attr & ~kBlocking) | FILE_ATTRIBUTE_ARCHIVE);
+}
+
 }  // namespace
 
 bool exists(std::string_view path) {
@@ -76,6 +87,7 @@ Error readFile(std::string_view path, std::string& out) {
 Error writeFile(std::string_view path, const std::string& bytes) {
   const Wide w = u16(path);
   if (!w.get()) return Error::fail(systemErrorText(ERROR_INVALID_NAME));
+  makeOverwritable(w.get());
   Handle f(CreateFileW(w.get(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f.valid()) return lastError();
@@ -95,6 +107,7 @@ Error writeFile(std::string_view path, const std::string& bytes) {
 Error extract(const ZipArchive& zip, const ZipMember& m, std::string_view dst) {
   const Wide w = u16(dst);
   if (!w.get()) return Error::fail(systemErrorText(ERROR_INVALID_NAME));
+  makeOverwritable(w.get());
   Handle f(CreateFileW(w.get(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f.valid()) return lastError();

@@ -2,6 +2,7 @@
 
 #include "browser.h"
 #include "cmdline.h"
+#include "paths.h"
 #include "shell.h"
 
 namespace kz {
@@ -36,7 +37,13 @@ std::string findBrowser() {
 Error startDetached(std::string_view program, const std::vector<std::string>& args) {
   const Wide wProgram = u16(program);
   const Wide wLine = u16(commandLine(program, args));
-  if (!wProgram.get() || !wLine.get()) return Error::fail(systemErrorText(ERROR_INVALID_PARAMETER));
+  // Its own folder, not ours: a process keeps its working folder in use for as long as it
+  // runs, and ours may be the install folder (removal could not delete it) or the downloads
+  // folder the setup file was started from (the parent could not delete that).
+  const Wide wFolder = u16(parentPath(program));
+  if (!wProgram.get() || !wLine.get() || !wFolder.get() || wFolder.size() == 0) {
+    return Error::fail(systemErrorText(ERROR_INVALID_PARAMETER));
+  }
   // CreateProcessW may write into the command line, so it gets a copy of its own.
   std::wstring line(wLine.get(), wLine.size());
 
@@ -47,17 +54,36 @@ Error startDetached(std::string_view program, const std::vector<std::string>& ar
                             OPEN_EXISTING, 0, nullptr));
   if (!nulIn.valid() || !nulOut.valid()) return Error::fail(systemErrorText(GetLastError()));
 
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdInput = nulIn.get();
-  si.hStdOutput = nulOut.get();
-  si.hStdError = nulOut.get();
+  // Exactly these two handles are inherited, whatever inheritable handles this process was
+  // itself given: a script that started setup and reads its output pipe must see the pipe
+  // close when setup ends, not when the browser does hours later.
+  HANDLE inherited[2] = {nulIn.get(), nulOut.get()};
+  SIZE_T attrSize = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &attrSize);
+  std::vector<unsigned char> attrBuf(attrSize);
+  auto* attrs = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attrBuf.data());
+  if (attrSize == 0 || !InitializeProcThreadAttributeList(attrs, 1, 0, &attrSize)) {
+    return Error::fail(systemErrorText(GetLastError()));
+  }
+  struct AttrListGuard {
+    LPPROC_THREAD_ATTRIBUTE_LIST list;
+    ~AttrListGuard() { DeleteProcThreadAttributeList(list); }
+  } guard{attrs};
+  if (!UpdateProcThreadAttribute(attrs, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                                 sizeof inherited, nullptr, nullptr)) {
+    return Error::fail(systemErrorText(GetLastError()));
+  }
+
+  STARTUPINFOEXW si{};
+  si.StartupInfo.cb = sizeof si;
+  si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  si.StartupInfo.hStdInput = nulIn.get();
+  si.StartupInfo.hStdOutput = nulOut.get();
+  si.StartupInfo.hStdError = nulOut.get();
+  si.lpAttributeList = attrs;
   PROCESS_INFORMATION pi{};
-  // Only the two null-device handles are inheritable in this program, so nothing else
-  // leaks into the browser.
-  if (!CreateProcessW(wProgram.get(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
-                      &pi)) {
+  if (!CreateProcessW(wProgram.get(), line.data(), nullptr, nullptr, TRUE,
+                      EXTENDED_STARTUPINFO_PRESENT, nullptr, wFolder.get(), &si.StartupInfo, &pi)) {
     return Error::fail(systemErrorText(GetLastError()));
   }
   CloseHandle(pi.hThread);

@@ -20,8 +20,9 @@ bool isFile(std::string_view path);
 std::string findBrowser();
 
 // Starts `program` with `args` and returns as soon as the process exists, without waiting
-// for it. Environment and current folder are inherited; standard input, output and error
-// go to the null device. The error carries the system's own text.
+// for it. The environment is inherited; the working folder is the program's own folder;
+// standard input, output and error go to the null device, and those two handles are all it
+// inherits. The error carries the system's own text.
 Error startDetached(std::string_view program, const std::vector<std::string>& args);
 
 // Opens the game of the install folder `dir` in the browser, in an application window with

@@ -93,4 +93,22 @@ std::string stripLongPrefix(std::string_view p) {
   return std::string(p);
 }
 
+std::string parentPath(std::string_view p) {
+  const std::string c = cleanPath(p);
+  const size_t vol = pathVolume(c).size();
+  const bool rooted = c.size() > vol && c[vol] == '\\';
+  if (vol == 0 || !rooted) return {};
+  const size_t cut = c.rfind('\\');
+  if (cut == vol) return c.size() > vol + 1 ? c.substr(0, vol + 1) : std::string();
+  return c.substr(0, cut);
+}
+
+std::string longPath(std::string_view p) {
+  const std::string c = cleanPath(stripLongPrefix(p));
+  const size_t vol = pathVolume(c).size();
+  if (vol == 2 && c.size() > 2 && c[2] == '\\') return "\\\\?\\" + c;
+  if (vol > 2) return "\\\\?\\UNC\\" + c.substr(2);
+  return c;
+}
+
 }  // namespace kz

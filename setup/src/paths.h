@@ -30,4 +30,14 @@ bool samePath(std::string_view a, std::string_view b);
 // the paths they report, so they compare equal to the paths people write.
 std::string stripLongPrefix(std::string_view p);
 
+// The folder that holds `p` (cleaned): "C:\\a\\b.exe" gives "C:\\a", a file at a root gives the
+// root ("C:\\"). Empty when `p` names no element below a volume or is relative.
+std::string parentPath(std::string_view p);
+
+// The "\\?\" form of an absolute path, which Windows takes past 260 characters: a drive path
+// becomes "\\?\C:\\...", a share "\\?\UNC\\server\\share\\...". The path is cleaned first, since
+// Windows does not resolve "." and ".." in this form. A relative path is returned cleaned and
+// unprefixed: it has no long form.
+std::string longPath(std::string_view p);
+
 }  // namespace kz

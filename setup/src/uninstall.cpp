@@ -5,6 +5,7 @@
 #include "launch.h"
 #include "layout.h"
 #include "paths.h"
+#include "removal.h"
 #include "shell.h"
 
 namespace kz {
@@ -15,44 +16,90 @@ constexpr char kAskRemove[] =
 constexpr char kAskAll[] =
     "Çocuğun yıldızları, ilerlemesi ve ses kayıtları da silinsin mi?\n\n\"Hayır\" derseniz tekrar "
     "kurduğunuzda kaldığı yerden devam eder.";
-constexpr char kRemoved[] = "Kipra Zunto kaldırıldı.";
 
-void deleteFile(std::string_view path) {
-  const Wide w = u16(path);
-  if (!w.get()) return;
-  const DWORD attr = GetFileAttributesW(w.get());
-  if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_READONLY)) {
-    SetFileAttributesW(w.get(), attr & ~FILE_ATTRIBUTE_READONLY);
-  }
-  DeleteFileW(w.get());
+constexpr DWORD kUndeletable =
+    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+void clearAttributes(const std::wstring& path, DWORD attr) {
+  if (attr & kUndeletable)
+    SetFileAttributesW(path.c_str(), (attr & ~kUndeletable) | FILE_ATTRIBUTE_ARCHIVE);
 }
 
-void removeTreeW(const std::wstring& path) {
+std::wstring longPathW(const std::wstring& p) {
+  const Wide w = u16(longPath(fromWide(p.data(), p.size())));
+  return w.get() ? std::wstring(w.get(), w.size()) : std::wstring();
+}
+
+bool sameWide(const std::wstring& a, const std::wstring& b) {
+  return !a.empty() && samePath(fromWide(a.data(), a.size()), fromWide(b.data(), b.size()));
+}
+
+// The path of `path` as the system resolves it (links followed), "\\?\" form; "" when it
+// cannot be opened.
+std::wstring finalPath(const std::wstring& path) {
+  Handle h(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!h.valid()) return {};
+  std::wstring buf(path.size() + 64, L'\0');
+  for (;;) {
+    const DWORD n = GetFinalPathNameByHandleW(h.get(), buf.data(), static_cast<DWORD>(buf.size()),
+                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) return {};
+    if (n < buf.size()) return longPathW(std::wstring(buf.data(), n));
+    buf.resize(n + 1);
+  }
+}
+
+// Whether an item that the system does not flag as a link still resolves somewhere other than
+// `expected` (where it lies in the tree being removed). Such an item is a link all the same:
+// deleting it, or changing its attributes, could act on its target outside the install folder.
+bool resolvesElsewhere(const std::wstring& path, const std::wstring& expected) {
+  if (expected.empty()) return false;
+  const std::wstring actual = finalPath(path);
+  return !actual.empty() && !sameWide(actual, expected);
+}
+
+// `path` is in the "\\?\" form, so depth is no limit (a browser profile passes 260
+// characters easily). `expected` is where `path` resolves to when it is a real item of the tree
+// being removed ("" when unknown). A link (a junction, a symbolic link, or an item that resolves
+// elsewhere) is removed itself where the system allows it and never entered, so nothing outside
+// the install folder is touched; what cannot be removed stays, and removal reports it.
+void removeTreeW(const std::wstring& path, const std::wstring& expected) {
   const DWORD attr = GetFileAttributesW(path.c_str());
   if (attr == INVALID_FILE_ATTRIBUTES) return;
-  if (attr & FILE_ATTRIBUTE_READONLY) {
-    SetFileAttributesW(path.c_str(), attr & ~FILE_ATTRIBUTE_READONLY);
+  const bool folder = (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if (attr & FILE_ATTRIBUTE_REPARSE_POINT) {
+    if (folder) {
+      RemoveDirectoryW(path.c_str());
+    } else {
+      DeleteFileW(path.c_str());
+    }
+    return;
   }
-  if (!(attr & FILE_ATTRIBUTE_DIRECTORY)) {
+  if (resolvesElsewhere(path, expected)) return;
+  clearAttributes(path, attr);
+  if (!folder) {
     DeleteFileW(path.c_str());
     return;
   }
-  // A junction or folder link may point anywhere on the machine: remove the link itself,
-  // never what lies behind it.
-  if (!(attr & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    WIN32_FIND_DATAW fd;
-    const std::wstring pattern = path + L"\\*";
-    HANDLE h = FindFirstFileW(pattern.c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-      do {
-        const std::wstring name = fd.cFileName;
-        if (name == L"." || name == L"..") continue;
-        removeTreeW(path + L"\\" + name);
-      } while (FindNextFileW(h, &fd));
-      FindClose(h);
-    }
+  const std::wstring actual = finalPath(path);
+  WIN32_FIND_DATAW fd;
+  const std::wstring pattern = path + L"\\*";
+  HANDLE h = FindFirstFileW(pattern.c_str(), &fd);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = fd.cFileName;
+      if (name == L"." || name == L"..") continue;
+      removeTreeW(path + L"\\" + name, actual.empty() ? std::wstring() : actual + L"\\" + name);
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
   }
   RemoveDirectoryW(path.c_str());
+}
+
+bool existsW(const std::string& path) {
+  const Wide w = u16(longPath(path));
+  return w.get() && GetFileAttributesW(w.get()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // Moves this process's current folder out of the install folder: a process sitting in a
@@ -69,8 +116,14 @@ void removeTree(std::string_view path) {
   const std::string p = cleanPath(path);
   // Never a volume's root, nor a relative path that would depend on the current folder.
   if (p.size() <= pathVolume(p).size() + 1 || pathVolume(p).empty()) return;
-  const Wide w = u16(p);
-  if (w.get()) removeTreeW(std::wstring(w.get(), w.size()));
+  const Wide w = u16(longPath(p));
+  const Wide parent = u16(longPath(parentPath(p)));
+  if (!w.get() || !parent.get()) return;
+  const std::wstring wide(w.get(), w.size());
+  // Where the item lies when it is no link itself: its folder, resolved, and its name.
+  std::wstring expected = finalPath(std::wstring(parent.get(), parent.size()));
+  if (!expected.empty()) expected += wide.substr(wide.rfind(L'\\'));
+  removeTreeW(wide, expected);
 }
 
 std::string tempFolder() {
@@ -82,7 +135,7 @@ std::string tempFolder() {
 
 void uninstallAsk(std::string_view dir) {
   if (msg(kAskRemove, mbYesNo | mbIconQ) != idYes) return;
-  const bool all = msg(kAskAll, mbYesNo | mbIconQ) == idYes;
+  const bool all = msg(kAskAll, kAskAllFlags) == idYes;
   const std::string mode(all ? kModeAll : kModeProgram);
 
   const std::string self = selfPath();
@@ -92,8 +145,9 @@ void uninstallAsk(std::string_view dir) {
     const std::string copy = joinPath(temp, kUninstallerCopy);
     std::string bytes;
     if (readFile(self, bytes).ok() && writeFile(copy, bytes).ok()) {
-      // The second phase inherits our current folder; started from the Start-menu shortcut
-      // that is the install folder, which it would then keep in use and fail to delete.
+      // Started from the Start-menu shortcut, this process sits in the install folder; the
+      // second phase starts in its own folder, and this process leaves too, since the second
+      // phase may fall back to running here.
       leaveFolder(temp);
       started =
           startDetached(copy, {std::string(kFlagUninstallFinish), std::string(dir), mode}).ok();
@@ -109,17 +163,22 @@ void uninstallFinish(std::string_view dirIn, bool all) {
   Sleep(1500);
   coInit();
 
+  // Shortcuts and the uninstall entry go as they always did: silently, once.
   const std::string desktop = knownFolder(folderDesktop);
-  if (!desktop.empty()) deleteFile(joinPath(desktop, kGameLink));
+  if (!desktop.empty()) removeTree(joinPath(desktop, kGameLink));
   const std::string programs = knownFolder(folderPrograms);
   if (!programs.empty()) removeTree(joinPath(programs, kStartMenuFolder));
   regDeleteKey(kUninstallKey);
-  removeTree(joinPath(dir, kAppFolder));
-  deleteFile(joinPath(dir, kProgramFile));
-  deleteFile(joinPath(dir, kStrayScript));
-  if (all) removeTree(dir);
+
+  const RemovalOps ops{
+      [](const std::string& p) { removeTree(p); },
+      existsW,
+      [](unsigned ms) { Sleep(ms); },
+  };
+  const bool complete = removeWithRetries(removalTargets(dir, all), ops).empty();
   notifyAssocChanged();
-  msg(kRemoved, mbIconInfo);
+  const RemovalNotice notice = removalNotice(dir, complete);
+  msg(notice.text, notice.flags);
 }
 
 }  // namespace kz

@@ -18,11 +18,11 @@ constexpr size_t kMaxComment = 0xffff;
 
 const char* const kErrNoDirectory = "oyun arşivi bozuk: ZIP dizini bulunamadı";
 const char* const kErrDirectory = "oyun arşivi bozuk: ZIP dizini arşivin sınırları dışında";
-const char* const kErrCount = "oyun arşivi bozuk: üye sayısı ZIP dizinine sığmıyor";
-const char* const kErrEntry = "oyun arşivi bozuk: ZIP dizininde hatalı bir üye kaydı var";
-const char* const kErrLocal = "oyun arşivi bozuk: bir üyenin verisi arşivin sınırları dışında";
-const char* const kErrLocalName = "oyun arşivi bozuk: üye başlığı ZIP dizinine uymuyor";
-const char* const kErrOverlap = "oyun arşivi bozuk: üyelerin verileri üst üste biniyor";
+const char* const kErrCount = "oyun arşivi bozuk: dosya sayısı ZIP dizinine sığmıyor";
+const char* const kErrEntry = "oyun arşivi bozuk: ZIP dizininde hatalı bir dosya kaydı var";
+const char* const kErrLocal = "oyun arşivi bozuk: bir dosyanın verisi arşivin sınırları dışında";
+const char* const kErrLocalName = "oyun arşivi bozuk: dosya başlığı ZIP dizinine uymuyor";
+const char* const kErrOverlap = "oyun arşivi bozuk: dosyaların verileri üst üste biniyor";
 const char* const kErrMultiPart = "oyun arşivi çok parçalı; bu biçim desteklenmiyor";
 const char* const kErrZip64 = "oyun arşivi ZIP64 biçiminde; bu biçim desteklenmiyor";
 
@@ -140,16 +140,16 @@ Error ZipArchive::open(const uint8_t* data, size_t size) {
 }
 
 Error ZipArchive::read(const ZipMember& m, const ZipSink& sink) const {
-  if (data_ == nullptr) return Error::fail("oyun arşivi açılmadı");
+  if (data_ == nullptr) return Error::fail("oyun arşivi açılamadı");
   // A member handed in from elsewhere must still lie inside this archive.
   if (!fits(m.dataOffset, m.compressedSize, size_)) return fail(kErrLocal, m.name);
-  if (m.flags & 1) return fail("arşiv üyesi şifreli; açılamıyor", m.name);
+  if (m.flags & 1) return fail("arşivdeki dosya şifreli; açılamıyor", m.name);
   const uint8_t* in = data_ + m.dataOffset;
 
   uint32_t crc = crc32(0L, Z_NULL, 0);
   uint64_t total = 0;
-  const char* const sizeErr = "arşiv üyesinin boyutu ZIP dizinindekiyle tutmuyor";
-  const char* const sinkErr = "arşiv üyesi yazılamadı";
+  const char* const sizeErr = "arşivdeki dosyanın boyutu ZIP dizinindekiyle tutmuyor";
+  const char* const sinkErr = "arşivdeki dosya yazılamadı";
 
   if (m.method == 0) {
     if (m.compressedSize != m.size) return fail(sizeErr, m.name);
@@ -191,20 +191,20 @@ Error ZipArchive::read(const ZipMember& m, const ZipSink& sink) const {
       if (rc == Z_STREAM_END) break;
       if (rc == Z_OK) continue;
       if (rc == Z_BUF_ERROR && zs.avail_in == 0) {
-        err = fail("arşiv üyesinin sıkıştırılmış verisi eksik", m.name);
+        err = fail("arşivdeki dosyanın sıkıştırılmış verisi eksik", m.name);
       } else {
-        err = fail("arşiv üyesinin sıkıştırılmış verisi bozuk", m.name);
+        err = fail("arşivdeki dosyanın sıkıştırılmış verisi bozuk", m.name);
       }
       break;
     }
     inflateEnd(&zs);
     if (err) return err;
   } else {
-    return fail("arşiv üyesi desteklenmeyen bir yöntemle sıkıştırılmış", m.name);
+    return fail("arşivdeki dosya desteklenmeyen bir yöntemle sıkıştırılmış", m.name);
   }
 
   if (total != m.size) return fail(sizeErr, m.name);
-  if (crc != m.crc32) return fail("arşiv üyesinin CRC-32 sağlaması tutmuyor", m.name);
+  if (crc != m.crc32) return fail("arşivdeki dosyanın CRC-32 sağlaması tutmuyor", m.name);
   return {};
 }
 
@@ -286,7 +286,7 @@ Error verifyArchive(const uint8_t* data, size_t size) {
       const std::string t = *target + "\\";
       if (t.compare(0, 5, "C:\\k\\") != 0 || t.find("\\..\\") != std::string::npos ||
           t.find("\\.\\") != std::string::npos) {
-        return fail("arşiv üyesinin yolu kurulum klasörünün dışına çıkıyor", m.name);
+        return fail("arşivdeki dosyanın yolu kurulum klasörünün dışına çıkıyor", m.name);
       }
     }
     if (Error err = zip.read(m, [](const uint8_t*, size_t) { return true; })) return err;

@@ -4,11 +4,12 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <set>
+
+#include "zipbuild.h"
 
 namespace kz {
 namespace {
@@ -64,55 +65,7 @@ TEST(Layout, UninstallEntryValuesInOrder) {
   }
 }
 
-// A small archive of stored members with the names given, each holding its own name.
-std::string storedZip(const std::vector<std::string>& names) {
-  std::string out, cd;
-  auto p16 = [](std::string& s, uint32_t v) {
-    s += static_cast<char>(v & 0xff);
-    s += static_cast<char>((v >> 8) & 0xff);
-  };
-  auto p32 = [&](std::string& s, uint32_t v) {
-    p16(s, v & 0xffff);
-    p16(s, v >> 16);
-  };
-  for (const std::string& name : names) {
-    const bool folder = !name.empty() && name.back() == '/';
-    const std::string data = folder ? "" : name;
-    const uint32_t crc =
-        crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
-    const auto off = static_cast<uint32_t>(out.size());
-    p32(out, 0x04034b50);
-    for (uint32_t v : {20u, 0u, 0u, 0u, 0x21u}) p16(out, v);
-    p32(out, crc);
-    p32(out, static_cast<uint32_t>(data.size()));
-    p32(out, static_cast<uint32_t>(data.size()));
-    p16(out, static_cast<uint32_t>(name.size()));
-    p16(out, 0);
-    out += name + data;
-
-    p32(cd, 0x02014b50);
-    for (uint32_t v : {(3u << 8) | 20u, 20u, 0u, 0u, 0u, 0x21u}) p16(cd, v);
-    p32(cd, crc);
-    p32(cd, static_cast<uint32_t>(data.size()));
-    p32(cd, static_cast<uint32_t>(data.size()));
-    p16(cd, static_cast<uint32_t>(name.size()));
-    for (int i = 0; i < 4; ++i) p16(cd, 0);
-    p32(cd, folder ? (0040755u << 16) | 0x10 : 0100644u << 16);
-    p32(cd, off);
-    cd += name;
-  }
-  const auto cdOff = static_cast<uint32_t>(out.size());
-  out += cd;
-  p32(out, 0x06054b50);
-  p16(out, 0);
-  p16(out, 0);
-  p16(out, static_cast<uint32_t>(names.size()));
-  p16(out, static_cast<uint32_t>(names.size()));
-  p32(out, static_cast<uint32_t>(cd.size()));
-  p32(out, cdOff);
-  p16(out, 0);
-  return out;
-}
+using kztest::storedZip;
 
 // The file system as installation uses it, over a scratch folder of the test machine.
 UnpackFs realFs() {

@@ -56,5 +56,40 @@ TEST(Paths, VolumeAndLongPrefix) {
   EXPECT_EQ(stripLongPrefix("C:\\a"), "C:\\a");
 }
 
+TEST(Paths, ParentFolder) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe",
+       "C:\\Program Files (x86)\\Microsoft\\Edge\\Application"},
+      {"C:/Users/Şule//Temp/./KipraZunto-Kaldirici.exe", "C:\\Users\\Şule\\Temp"},
+      {"C:\\x.exe", "C:\\"},
+      {"\\\\srv\\share\\a\\b.exe", "\\\\srv\\share\\a"},
+      {"\\\\srv\\share\\b.exe", "\\\\srv\\share\\"},
+      // No folder above these, or none that does not depend on the current one.
+      {"C:\\", ""},
+      {"\\\\srv\\share", ""},
+      {"C:x.exe", ""},
+      {"x\\y.exe", ""},
+      {"\\x\\y.exe", ""},
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(parentPath(in), want) << in;
+}
+
+TEST(Paths, LongFormForPathsPast260Characters) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:\\Users\\Şule\\AppData\\Local\\KipraZunto",
+       "\\\\?\\C:\\Users\\Şule\\AppData\\Local\\KipraZunto"},
+      // The long form is taken literally by Windows: "." and ".." must be gone first.
+      {"C:/a/./b/../KipraZunto/", "\\\\?\\C:\\a\\KipraZunto"},
+      {"\\\\srv\\share\\Local\\KipraZunto", "\\\\?\\UNC\\srv\\share\\Local\\KipraZunto"},
+      {"\\\\?\\C:\\a", "\\\\?\\C:\\a"},  // never prefixed twice
+      {"\\\\?\\UNC\\srv\\share\\a", "\\\\?\\UNC\\srv\\share\\a"},
+      {"C:a", "C:a"},  // relative to a drive's current folder: no long form
+      {"a\\b", "a\\b"},
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(longPath(in), want) << in;
+  const std::string deep = "C:\\Users\\x\\" + std::string(300, 'a');
+  EXPECT_EQ(longPath(deep), "\\\\?\\" + deep);
+}
+
 }  // namespace
 }  // namespace kz

@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "payload.h"
+#include "zipbuild.h"
 
 namespace fs = std::filesystem;
 
@@ -24,115 +25,11 @@ namespace {
 
 // ---------------------------------------------------------------- fixtures
 
-struct Spec {
-  std::string name;
-  std::string data;
-  uint16_t method = 8;  // 0 stored, 8 Deflate
-  uint16_t madeBy = (3 << 8) | 20;
-  uint32_t attrs = 0100644u << 16;
-};
-
-std::string deflateRaw(const std::string& in) {
-  z_stream zs{};
-  EXPECT_EQ(deflateInit2(&zs, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string out(deflateBound(&zs, in.size()), '\0');
-  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-  zs.avail_in = static_cast<uInt>(in.size());
-  zs.next_out = reinterpret_cast<Bytef*>(out.data());
-  zs.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
-  out.resize(zs.total_out);
-  deflateEnd(&zs);
-  return out;
-}
-
-void put16(std::string& s, uint32_t v) {
-  s += static_cast<char>(v & 0xff);
-  s += static_cast<char>((v >> 8) & 0xff);
-}
-void put32(std::string& s, uint32_t v) {
-  put16(s, v & 0xffff);
-  put16(s, v >> 16);
-}
-void set16(std::string& s, size_t at, uint32_t v) {
-  s[at] = static_cast<char>(v & 0xff);
-  s[at + 1] = static_cast<char>((v >> 8) & 0xff);
-}
-void set32(std::string& s, size_t at, uint32_t v) {
-  set16(s, at, v & 0xffff);
-  set16(s, at + 2, v >> 16);
-}
-uint32_t get32(const std::string& s, size_t at) {
-  auto b = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(s[at + i])); };
-  return b(0) | (b(1) << 8) | (b(2) << 16) | (b(3) << 24);
-}
-
-// A well-formed archive plus where its records lie, so tests can damage one field.
-struct Built {
-  std::string bytes;
-  std::vector<size_t> local;    // offset of each local header
-  std::vector<size_t> central;  // offset of each central directory record
-  size_t end = 0;               // offset of the end record
-};
-
-Built build(const std::vector<Spec>& specs) {
-  Built b;
-  std::string cd;
-  for (const Spec& s : specs) {
-    const std::string body = s.method == 8 ? deflateRaw(s.data) : s.data;
-    const uint32_t crc =
-        crc32(0, reinterpret_cast<const Bytef*>(s.data.data()), static_cast<uInt>(s.data.size()));
-    const size_t off = b.bytes.size();
-    b.local.push_back(off);
-    std::string& o = b.bytes;
-    put32(o, 0x04034b50);
-    put16(o, 20);
-    put16(o, 0);
-    put16(o, s.method);
-    put16(o, 0);
-    put16(o, 0x21);
-    put32(o, crc);
-    put32(o, static_cast<uint32_t>(body.size()));
-    put32(o, static_cast<uint32_t>(s.data.size()));
-    put16(o, static_cast<uint32_t>(s.name.size()));
-    put16(o, 0);
-    o += s.name;
-    o += body;
-
-    b.central.push_back(cd.size());  // relative for now
-    put32(cd, 0x02014b50);
-    put16(cd, s.madeBy);
-    put16(cd, 20);
-    put16(cd, 0);
-    put16(cd, s.method);
-    put16(cd, 0);
-    put16(cd, 0x21);
-    put32(cd, crc);
-    put32(cd, static_cast<uint32_t>(body.size()));
-    put32(cd, static_cast<uint32_t>(s.data.size()));
-    put16(cd, static_cast<uint32_t>(s.name.size()));
-    put16(cd, 0);
-    put16(cd, 0);
-    put16(cd, 0);
-    put16(cd, 0);
-    put32(cd, s.attrs);
-    put32(cd, static_cast<uint32_t>(off));
-    cd += s.name;
-  }
-  const size_t cdOffset = b.bytes.size();
-  for (size_t& c : b.central) c += cdOffset;
-  b.bytes += cd;
-  b.end = b.bytes.size();
-  put32(b.bytes, 0x06054b50);
-  put16(b.bytes, 0);
-  put16(b.bytes, 0);
-  put16(b.bytes, static_cast<uint32_t>(specs.size()));
-  put16(b.bytes, static_cast<uint32_t>(specs.size()));
-  put32(b.bytes, static_cast<uint32_t>(cd.size()));
-  put32(b.bytes, static_cast<uint32_t>(cdOffset));
-  put16(b.bytes, 0);
-  return b;
-}
+using kztest::build;
+using kztest::Built;
+using kztest::get32;
+using kztest::set16;
+using kztest::set32;
 
 // The error's text, or "" on success, so failures print what went wrong.
 std::string msg(const kz::Error& e) { return e ? e.text() : std::string(); }
@@ -324,14 +221,15 @@ TEST(ZipRead, DamagedDirectoryFieldsAreErrors) {
          set16(s, e + 8, 60000);
          set16(s, e + 10, 60000);
        },
-       "üye sayısı"},
-      {"record signature damaged", [&](std::string& s) { s[good.central[2]] ^= 1; }, "üye kaydı"},
+       "dosya sayısı"},
+      {"record signature damaged", [&](std::string& s) { s[good.central[2]] ^= 1; }, "dosya kaydı"},
       {"zip64 marker", [&](std::string& s) { set16(s, e + 10, 0xffff); }, "ZIP64"},
       {"second disk", [&](std::string& s) { set16(s, e + 4, 1); }, "çok parçalı"},
       {"comment longer than the file", [&](std::string& s) { set16(s, e + 20, 5); }, "bulunamadı"},
       {"name length past the directory", [&](std::string& s) { set16(s, c1 + 28, 0xffff); },
-       "üye kaydı"},
-      {"local name differs", [&](std::string& s) { s[good.local[1] + 30] ^= 0x20; }, "üye başlığı"},
+       "dosya kaydı"},
+      {"local name differs", [&](std::string& s) { s[good.local[1] + 30] ^= 0x20; },
+       "dosya başlığı"},
       {"unknown method", [&](std::string& s) { set16(s, c1 + 10, 12); }, "desteklenmeyen"},
       {"encrypted", [&](std::string& s) { set16(s, c1 + 8, 1); }, "şifreli"},
       {"stored with two sizes", [&](std::string& s) { set32(s, good.central[2] + 24, 11); },
@@ -345,6 +243,8 @@ TEST(ZipRead, DamagedDirectoryFieldsAreErrors) {
     const std::string err = msg(kz::verifyArchive(exact.data(), exact.size()));
     EXPECT_NE(err, "");
     EXPECT_NE(err.find(c.expect), std::string::npos) << err;
+    // A parent reads these behind "Kurulum tamamlanamadı": plain words, no archive jargon.
+    EXPECT_EQ(err.find("üye"), std::string::npos) << err;
   }
 }
 
@@ -381,6 +281,14 @@ TEST(ZipRead, RefusingSinkFailsTheRead) {
         msg(z.read(z.members()[i], [](const uint8_t*, size_t) { return false; }));
     EXPECT_NE(err.find("yazılamadı"), std::string::npos) << err;
   }
+}
+
+TEST(ZipRead, ReadingBeforeOpeningSaysTheArchiveCouldNotBeOpened) {
+  const Built b = sample();
+  kz::ZipArchive opened, unopened;
+  ASSERT_EQ(msg(opened.open(u8(b.bytes), b.bytes.size())), "");
+  std::string out;
+  EXPECT_EQ(msg(unopened.readAll(opened.members()[1], out)), "oyun arşivi açılamadı");
 }
 
 TEST(ZipRead, CommentAndEmptyArchiveAreAccepted) {

@@ -10,14 +10,14 @@ kzt_quoting() {
 }
 
 kzt_known_folders() {
-  kzw_check "desktop" "$(kzw_driver known desktop | kzw_field path)" 'C:\users\root\Desktop'
+  kzw_check "desktop" "$(kzw_driver known desktop | kzw_field path)" "$KZW_WDESKTOP"
   kzw_check "programs" "$(kzw_driver known programs | kzw_field path)" \
-    'C:\users\root\AppData\Roaming\Microsoft\Windows\Start Menu\Programs'
+    "$KZW_WPROGRAMS"
   kzw_check "unknown folder gives empty" "$(kzw_driver known none)" "path="
 }
 
 kzt_shortcut() {
-  local dir='C:\users\root\AppData\Local\KipraZunto' lnk='C:\users\root\Desktop\Kipra Zunto - Kaldır.lnk'
+  local dir="$KZW_WLOCAL\\KipraZunto" lnk="$KZW_WDESKTOP\\Kipra Zunto - Kaldır.lnk"
   mkdir -p "$(kzw_unixpath "$dir")"
   cp "$KZW_PROGRAM" "$(kzw_unixpath "$dir")/KipraZunto.exe"
   kzw_check "first write" "$(kzw_driver shortcut "$lnk" "$dir\\KipraZunto.exe" --kaldir "$dir")" result=ok
@@ -30,7 +30,7 @@ kzt_shortcut() {
   kzw_check "description" "$(kzw_field description <<<"$rec")" "Kipra Zunto - Tarvento"
 
   # Overwritten in place: no arguments now, a working folder with Turkish letters.
-  local dir2='C:\users\root\Öğrenci Şule'
+  local dir2="$KZW_WHOME\\Öğrenci Şule"
   mkdir -p "$(kzw_unixpath "$dir2")"
   kzw_check "overwrite" "$(kzw_driver shortcut "$lnk" "$dir\\KipraZunto.exe" "" "$dir2")" result=ok
   rec=$(kzw_driver readlnk "$lnk")

@@ -6,8 +6,8 @@ KZT_EDGE_X86='C:\Program Files (x86)\Microsoft\Edge\Application\msedge.exe'
 KZT_EDGE_X64='C:\Program Files\Microsoft\Edge\Application\msedge.exe'
 KZT_CHROME_X64='C:\Program Files\Google\Chrome\Application\chrome.exe'
 # A per-user folder whose name holds a blank and Turkish letters.
-KZT_LOCAL='C:\users\root\Sınıf 2 Öğretmen\AppData\Local'
-KZT_LOCAL_URL='C:/users/root/S%C4%B1n%C4%B1f%202%20%C3%96%C4%9Fretmen/AppData/Local'
+KZT_LOCAL="$KZW_WHOME\\Sınıf 2 Öğretmen\\AppData\\Local"
+KZT_LOCAL_URL="$KZW_WHOME_URL/S%C4%B1n%C4%B1f%202%20%C3%96%C4%9Fretmen/AppData/Local"
 KZT_DIR="$KZT_LOCAL\\KipraZunto"
 
 # The stand-in browser's record must show exactly the seven arguments for the install folder.

@@ -162,11 +162,43 @@ int regRead(const std::string& path, const std::string& name) {
   return 0;
 }
 
-// Waits for our message box, reports its caption, text and buttons, and presses one.
-int box(const std::string& click, int timeoutMs) {
+// The text of a message box: its last static control with text.
+std::string boxText(HWND w) {
+  wchar_t buf[4096];
+  std::string text;
+  for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    wchar_t cls[64];
+    GetClassNameW(c, cls, 64);
+    if (lstrcmpiW(cls, L"Static") == 0 && GetWindowTextW(c, buf, 4096) > 0)
+      text = kz::fromWide(buf);
+  }
+  return text;
+}
+
+struct BoxSearch {
+  std::string prefix;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK findBox(HWND w, LPARAM lp) {
+  auto* s = reinterpret_cast<BoxSearch*>(lp);
+  wchar_t cls[64], title[64];
+  GetClassNameW(w, cls, 64);
+  GetWindowTextW(w, title, 64);
+  if (lstrcmpW(cls, L"#32770") != 0 || lstrcmpW(title, L"Kipra Zunto") != 0) return TRUE;
+  if (boxText(w).compare(0, s->prefix.size(), s->prefix) != 0) return TRUE;
+  s->found = w;
+  return FALSE;
+}
+
+// Waits for our message box (the one whose text begins with `prefix`, when given), reports its
+// caption, text, buttons and default button, and presses one.
+int box(const std::string& click, int timeoutMs, const std::string& prefix) {
   HWND w = nullptr;
   for (int waited = 0; !w && waited < timeoutMs; waited += 50) {
-    w = FindWindowW(L"#32770", L"Kipra Zunto");
+    BoxSearch search{prefix};
+    EnumWindows(findBox, reinterpret_cast<LPARAM>(&search));
+    w = search.found;
     if (!w) Sleep(50);
   }
   if (!w) {
@@ -177,15 +209,7 @@ int box(const std::string& click, int timeoutMs) {
   wchar_t buf[4096];
   GetWindowTextW(w, buf, 4096);
   out("caption=" + kz::fromWide(buf));
-  std::string text;
-  for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-    wchar_t cls[64];
-    GetClassNameW(c, cls, 64);
-    if (lstrcmpiW(cls, L"Static") == 0 && GetWindowTextW(c, buf, 4096) > 0) {
-      text = kz::fromWide(buf);
-    }
-  }
-  out("text=" + escape(text));
+  out("text=" + escape(boxText(w)));
   std::string buttons;
   const struct {
     int id;
@@ -195,6 +219,13 @@ int box(const std::string& click, int timeoutMs) {
     if (GetDlgItem(w, b.id)) buttons += std::string(buttons.empty() ? "" : ",") + b.name;
   }
   out("buttons=" + buttons);
+  // The button that Enter or Space presses.
+  std::string def = "none";
+  for (const auto& b : kButtons) {
+    const HWND btn = GetDlgItem(w, b.id);
+    if (btn && (GetWindowLongW(btn, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON) def = b.name;
+  }
+  out("default=" + def);
   for (const auto& b : kButtons) {
     if (click == b.name) {
       if (HWND btn = GetDlgItem(w, b.id)) SendMessageW(btn, BM_CLICK, 0, 0);
@@ -226,11 +257,135 @@ int run(const std::string& exe, const std::vector<std::string>& args) {
   return static_cast<int>(code);
 }
 
+// Starts a program as a script would that reads its output: standard output and error are an
+// inheritable pipe, and one more inheritable handle (an event, its value in KZ_PROBE_HANDLE)
+// stands for whatever else a starter may hand down. After the program's exit, reports whether
+// the pipe closed within `pipeMs`: it stays open while any process that inherited it runs.
+int runProbe(const std::string& exe, const std::vector<std::string>& args, int pipeMs) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE readEnd = nullptr, writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
+    out("error=pipe");
+    return 125;
+  }
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  HANDLE probe = CreateEventW(&inherit, TRUE, FALSE, nullptr);
+  SetEnvironmentVariableW(L"KZ_PROBE_HANDLE",
+                          std::to_wstring(reinterpret_cast<uintptr_t>(probe)).c_str());
+  const kz::Wide wExe = kz::u16(exe);
+  const kz::Wide wLine = kz::u16(kz::commandLine(exe, args));
+  std::wstring line(wLine.get(), wLine.size());
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = writeEnd;
+  si.hStdOutput = writeEnd;
+  si.hStdError = writeEnd;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(wExe.get(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
+                      &pi)) {
+    out("error=" + kz::systemErrorText(GetLastError()));
+    return 125;
+  }
+  CloseHandle(writeEnd);
+  CloseHandle(probe);
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  out("exit=" + std::to_string(code));
+  bool closed = false;
+  for (int waited = 0; waited <= pipeMs; waited += 50) {
+    char buf[512];
+    DWORD avail = 0, n = 0;
+    if (!PeekNamedPipe(readEnd, nullptr, 0, nullptr, &avail, nullptr)) {
+      closed = GetLastError() == ERROR_BROKEN_PIPE;
+      break;
+    }
+    if (avail > 0) {
+      ReadFile(readEnd, buf, sizeof buf, &n, nullptr);
+      continue;
+    }
+    Sleep(50);
+  }
+  out(std::string("pipe=") + (closed ? "closed" : "open"));
+  CloseHandle(readEnd);
+  return static_cast<int>(code);
+}
+
+// Holds a file open without any sharing for `ms`, as a scanner or a running program would;
+// prints "held=1" once it holds it.
+int hold(const std::string& path, int ms) {
+  const kz::Wide w = kz::u16(path);
+  HANDLE f = CreateFileW(w.get(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) {
+    out("error=" + kz::systemErrorText(GetLastError()));
+    return 1;
+  }
+  out("held=1");
+  Sleep(static_cast<DWORD>(ms));
+  CloseHandle(f);
+  out("released=1");
+  return 0;
+}
+
+// Replaces a key of HKEY_CURRENT_USER, with everything below it, by an empty volatile one,
+// under which Windows refuses to create the ordinary keys that setup writes.
+int regVolatile(const std::string& path) {
+  const kz::Wide w = kz::u16(path);
+  RegDeleteTreeW(HKEY_CURRENT_USER, w.get());
+  RegDeleteKeyW(HKEY_CURRENT_USER, w.get());
+  HKEY k = nullptr;
+  DWORD disposition = 0;
+  const LONG r = RegCreateKeyExW(HKEY_CURRENT_USER, w.get(), 0, nullptr, REG_OPTION_VOLATILE,
+                                 KEY_WRITE, nullptr, &k, &disposition);
+  if (r != ERROR_SUCCESS) {
+    out("error=" + std::to_string(r));
+    return 1;
+  }
+  RegCloseKey(k);
+  // An old key that could not be deleted would be opened as it is, not volatile.
+  if (disposition != REG_CREATED_NEW_KEY) {
+    out("error=existing");
+    return 1;
+  }
+  out("result=ok");
+  return 0;
+}
+
+// What Windows says about a path: attributes, resolved name, file identity.
+int fileInfo(const std::string& path) {
+  const kz::Wide w = kz::u16(path);
+  out("attr=" + std::to_string(GetFileAttributesW(w.get())));
+  HANDLE h =
+      CreateFileW(w.get(), 0, 7, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    out("error=open");
+    return 1;
+  }
+  wchar_t buf[4096];
+  for (DWORD flags : {0u, 8u, 2u}) {
+    const DWORD n = GetFinalPathNameByHandleW(h, buf, 4096, flags);
+    out("final" + std::to_string(flags) + "=" + (n ? kz::fromWide(buf, n) : std::string("-")));
+  }
+  BY_HANDLE_FILE_INFORMATION fi{};
+  if (GetFileInformationByHandle(h, &fi)) {
+    out("id=" + std::to_string(fi.dwVolumeSerialNumber) + ":" + std::to_string(fi.nFileIndexHigh) +
+        ":" + std::to_string(fi.nFileIndexLow) + " links=" + std::to_string(fi.nNumberOfLinks) +
+        " attr=" + std::to_string(fi.dwFileAttributes));
+  }
+  CloseHandle(h);
+  return 0;
+}
+
 int usage() {
   out("usage: driver quote-roundtrip | shortcut LNK TARGET ARGS DIR | readlnk LNK |"
       " reg-str PATH NAME VALUE | reg-dword PATH NAME N | reg-read PATH NAME |"
       " known desktop|programs|none | msg TEXT FLAGS | find | launch DIR |"
-      " box [yes|no|ok|-] [TIMEOUT_MS] | run EXE ARGS...;"
+      " box [yes|no|ok|-] [TIMEOUT_MS [TEXT_PREFIX]] | run EXE ARGS... | run-probe PIPE_MS EXE "
+      "ARGS... |"
+      " hold PATH MS | reg-volatile PATH;"
       " each may follow --env NAME=VALUE (repeatable, empty VALUE unsets)");
   return 2;
 }
@@ -302,8 +457,16 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (cmd == "box") {
     const std::string t = arg(argc, argv, 3);
-    return box(arg(argc, argv, 2), t.empty() ? 10000 : std::stoi(t));
+    return box(arg(argc, argv, 2), t.empty() ? 10000 : std::stoi(t), unescape(arg(argc, argv, 4)));
   }
+  if (cmd == "run-probe" && argc >= 4) {
+    std::vector<std::string> args;
+    for (int i = 4; i < argc; ++i) args.push_back(arg(argc, argv, i));
+    return runProbe(arg(argc, argv, 3), args, std::stoi(arg(argc, argv, 2)));
+  }
+  if (cmd == "info" && argc == 3) return fileInfo(arg(argc, argv, 2));
+  if (cmd == "hold" && argc == 4) return hold(arg(argc, argv, 2), std::stoi(arg(argc, argv, 3)));
+  if (cmd == "reg-volatile" && argc == 3) return regVolatile(arg(argc, argv, 2));
   if (cmd == "run" && argc >= 3) {
     std::vector<std::string> args;
     for (int i = 3; i < argc; ++i) args.push_back(arg(argc, argv, i));

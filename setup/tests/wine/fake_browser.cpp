@@ -63,6 +63,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   rec += std::string("stdout=") + handleKind(STD_OUTPUT_HANDLE) + "\n";
   rec += std::string("stderr=") + handleKind(STD_ERROR_HANDLE) + "\n";
   rec += "marker=" + env(L"KZ_MARKER") + "\n";
+  // A handle the starter's own starter made inheritable: listed only when it came through.
+  const std::string probe = env(L"KZ_PROBE_HANDLE");
+  if (!probe.empty()) {
+    DWORD flags = 0;
+    const auto h = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(std::stoull(probe)));
+    rec +=
+        std::string("probe=") + (GetHandleInformation(h, &flags) ? "inherited" : "absent") + "\n";
+  }
 
   HANDLE f = CreateFileW(logName, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);

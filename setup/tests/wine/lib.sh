@@ -41,7 +41,22 @@ kzw_setup() {
   # One warm server for the whole run: a cold start costs seconds per program.
   wineserver -p
   KZW_C="$WINEPREFIX/drive_c"
-  KZW_USER_DIR="$KZW_C/users/$(id -un)"
+  # The user's own folders, as this prefix names them: Wine takes the account's name, so the
+  # tests hold for whoever runs them.
+  KZW_WUSER=$(id -un)
+  KZW_USER_DIR="$KZW_C/users/$KZW_WUSER"
+  if [ ! -d "$KZW_USER_DIR" ]; then
+    kzw_log "Wine kullanıcı klasörü yok: $KZW_USER_DIR"
+    exit 1
+  fi
+  KZW_WHOME="C:\\users\\$KZW_WUSER"
+  KZW_WLOCAL="$KZW_WHOME\\AppData\\Local"
+  KZW_WDESKTOP="$KZW_WHOME\\Desktop"
+  KZW_WPROGRAMS="$KZW_WHOME\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs"
+  KZW_WTEMP=$(wine cmd /c 'echo %TEMP%' 2>/dev/null | tr -d '\r' | tail -n 1)
+  KZW_WTEMP="${KZW_WTEMP%\\}"
+  # The user's folder as it appears in a file URL.
+  KZW_WHOME_URL="C:/users/$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1], safe="$&+,:;=@-_.~"))' "$KZW_WUSER")"
   KZW_BROWSER_LOG_UNIX="$KZW_SCRATCH/browser.log"
   export KZ_BROWSER_LOG
   KZ_BROWSER_LOG=$(kzw_winpath "$KZW_BROWSER_LOG_UNIX")
@@ -135,7 +150,10 @@ kzw_answer_box() {
 
 # Waits for our message box, reads it into KZW_BOX and presses a button by its id
 # (yes / no / ok) from inside Wine; works without keyboard focus.
-kzw_click_box() { KZW_BOX=$(kzw_driver box "$1" 15000); }
+kzw_click_box() { KZW_BOX=$(kzw_driver box "$1" "${2:-15000}"); }
+
+# The same for the box whose text begins with PREFIX, when more than one box is open.
+kzw_click_box_text() { KZW_BOX=$(kzw_driver box "$1" 15000 "$2"); }
 
 # Exports a registry key to a UTF-8 file (reg export writes UTF-16; `reg query` would
 # mangle Turkish letters through the OEM code page).

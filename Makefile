@@ -44,7 +44,7 @@ test: deps deps-node
 	for s in $(TEST_SUITES); do \
 	  echo "=== $$s"; t0=$$(date +%s); \
 	  if $(MAKE) --no-print-directory $$s; then r=geçti; else r=KALDI; failed="$$failed $$s"; fi; \
-	  summary="$$summary$$(printf '  %-13s %-6s %4d sn' $$s $$r $$(( $$(date +%s) - t0 )))"$$'\n'; \
+	  summary="$$summary$$(printf '  %-13s %4d sn  %s' $$s $$(( $$(date +%s) - t0 )) $$r)"$$'\n'; \
 	done; \
 	echo; echo "make test: $$(( $$(date +%s) - start )) sn"; printf '%s' "$$summary"; \
 	if [ -n "$$failed" ]; then echo "kalan takımlar:$$failed"; exit 1; fi; \

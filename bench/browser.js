@@ -5,7 +5,8 @@
 // - navigation start to the home screen drawn, against a static copy of the same home
 //   screen (same markup, same style sheet, no scripts) opened the same way: ≤ 1.15×;
 // - KZ.store.save with a record of three years of daily use, against localStorage.setItem
-//   of the same text: ≤ 1.3×, and its 90th percentile ≤ 3× its median;
+//   of the same text, made afresh as save makes it: ≤ 1.3×, and its 90th percentile ≤ 3×
+//   its median;
 // - JS heap after whole level rounds (after a full garbage collection);
 // - KZ.session.adaptivePick over L3_SYL with every syllable in the statistics.
 // Prints each figure and adds it to the bench table; exits 1 when a target is missed.
@@ -239,29 +240,41 @@ async function storeAndPick(context) {
     const r = await page.evaluate((runs) => {
       const S = window.KZ.store;
       const KEY = 'kipraZunto.v1';
+      // The text save writes, made afresh as save makes it (JSON, letters beyond ASCII
+      // as escapes while that does not more than double it): the same characters in the
+      // same fresh form, which the browser has not seen before.
+      const escape = (c) => '\\u' + ('000' + c.charCodeAt(0).toString(16)).slice(-4);
+      const text = () => {
+        const json = JSON.stringify(S.get());
+        const ascii = json.replace(/[\u007f-\uffff]/g, escape);
+        return ascii.length <= 2 * json.length ? ascii : json;
+      };
       for (let i = 0; i < 20; i++) S.save();
+      S.get().totalCorrect += 1;
+      S.save();
+      if (localStorage.getItem(KEY) !== text()) throw new Error('setItem tabanının metni save\'in yazdığından farklı');
       const times = [];
-      const json = [];
       const floor = [];
+      // Each run changes the record as an answer does, so every write is a new value.
       const save = () => {
-        // Each run changes the record as an answer does, so every write is new.
         S.get().totalCorrect += 1;
         const t = performance.now();
         S.save();
         times.push(performance.now() - t);
       };
-      // The floor: handing local storage the very text save wrote, with one figure changed
-      // so that it is a new value, as save's own text is each time.
       const set = () => {
-        const text = localStorage.getItem(KEY)
-          .replace(/"totalCorrect":(\d+)/, (m, n) => '"totalCorrect":' + (Number(n) + 1));
+        S.get().totalCorrect += 1;
+        const value = text();
         const t = performance.now();
-        localStorage.setItem(KEY, text);
+        localStorage.setItem(KEY, value);
         floor.push(performance.now() - t);
       };
       for (let i = 0; i < runs; i++) {
         if (i % 2) { set(); save(); } else { save(); set(); }
-        // The share of save's time that is turning the record into text.
+      }
+      // The share of save's time that is turning the record into text.
+      const json = [];
+      for (let i = 0; i < runs; i++) {
         const t = performance.now();
         JSON.stringify(S.get());
         json.push(performance.now() - t);

@@ -42,8 +42,16 @@ std::vector<unsigned char> readAll(const wchar_t* path) {
   return data;
 }
 
+void makeParents(const std::wstring& path, bool file);
+
 void writeAll(const std::wstring& path, const void* data, size_t size) {
   HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  // The archive names its folders before their files; a folder it does not name is made
+  // when the first file in it cannot be created.
+  if (f == INVALID_HANDLE_VALUE && GetLastError() == ERROR_PATH_NOT_FOUND) {
+    makeParents(path, true);
+    f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  }
   if (f == INVALID_HANDLE_VALUE) die(3);
   DWORD n = 0;
   if (size && (!WriteFile(f, data, static_cast<DWORD>(size), &n, nullptr) || n != size)) die(3);
@@ -80,10 +88,9 @@ void unpack(const std::vector<unsigned char>& zip, const std::wstring& dir) {
     const std::wstring path = dir + L"\\" + name;
     at += 46 + nameLen + extra + comment;
     if (!name.empty() && name.back() == L'\\') {
-      makeParents(path.substr(0, path.size() - 1), false);
+      CreateDirectoryW(path.c_str(), nullptr);
       continue;
     }
-    makeParents(path, true);
     const unsigned char* data = local + 30 + le16(local + 26) + le16(local + 28);
     if (method == 0) {
       writeAll(path, data, size);

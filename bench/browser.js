@@ -17,7 +17,7 @@ const { pathToFileURL, fileURLToPath } = require('node:url');
 const { launch, openGame, PAGE_URL } = require('../test/helpers/browser');
 const table = require('./table');
 
-const HOME_RUNS = Number(process.env.KZ_BENCH_HOME_RUNS || 25);
+const HOME_RUNS = Number(process.env.KZ_BENCH_HOME_RUNS || 40);
 const SAVE_RUNS = 200;
 const PICK_SAMPLES = 200;
 const PICK_BATCH = 50;

@@ -8,7 +8,7 @@
 # beside each ratio, and the table's heading carries the load average.
 
 BENCH_TABLE := node bench/table.js
-BENCH_WINE_RUNS ?= 15
+BENCH_WINE_RUNS ?= 21
 BENCH_FLOOR := $(CURDIR)/build/bench/kz_install_floor.exe
 
 .PHONY: bench bench-trace bench-size bench-browser bench-wine bench-table-trace

@@ -31,13 +31,17 @@ define apt
 	fi
 endef
 
+# Without a colour emoji font, Linux draws the companions and pictures as black outlines
+# from the text font; Windows always has one.
+EMOJI_FONT := fonts-noto-color-emoji
+
 # Every Debian package `make test` needs, checked (and, as root, installed) in one step so
 # that a user without root is told the whole list at once.
-TEST_PKGS = chromium $(SETUP_BUILD_PKGS) $(SETUP_UNIT_PKGS) $(SETUP_WINE_PKGS) $(FUZZ_PKGS)
+TEST_PKGS = chromium $(EMOJI_FONT) $(SETUP_BUILD_PKGS) $(SETUP_UNIT_PKGS) $(SETUP_WINE_PKGS) $(FUZZ_PKGS)
 # The suites of `make test`, in order. Each runs even when an earlier one failed.
 TEST_SUITES := test-js test-browser setup-unit setup-wine fuzz-short
 
-.PHONY: test deps play deps-node node-runtime deps-chromium test-js test-browser bench screenshots
+.PHONY: emoji-font test deps play deps-node node-runtime deps-chromium test-js test-browser bench screenshots
 
 test: deps deps-node
 	@failed=""; summary=""; start=$$(date +%s); \
@@ -93,6 +97,9 @@ node_modules/.kz-stamp: package.json package-lock.json | node-runtime
 deps-chromium:
 	$(call apt,chromium)
 
+emoji-font:
+	$(call apt,$(EMOJI_FONT))
+
 # Files are named by a shell glob: no Node version reads a folder argument the same way.
 test-js: deps-node
 	node --test --test-reporter=spec test/unit/*.test.js
@@ -110,13 +117,16 @@ play:
 	fi; \
 	browser=$$(command -v chromium || command -v chromium-browser || command -v google-chrome || true); \
 	if [ -z "$$browser" ]; then $(MAKE) --no-print-directory deps-chromium; browser=$$(command -v chromium); fi; \
+	if [ "$$(dpkg-query -W -f='$${db:Status-Status}' $(EMOJI_FONT) 2>/dev/null)" != installed ]; then \
+	  if [ "$$(id -u)" = 0 ]; then $(MAKE) --no-print-directory emoji-font; \
+	  else echo "renkli emoji yazı tipi yok (emojiler siyah çizgi görünür): sudo $(APT_CMD) $(EMOJI_FONT)"; fi; \
+	fi; \
 	extra=""; [ "$$(id -u)" = 0 ] && extra="--no-sandbox"; \
 	echo "başlatıldı: $$browser --app=$$url --user-data-dir=$(PROFILE) $(APP_FLAGS) $$extra"; \
 	nohup "$$browser" --app="$$url" --user-data-dir="$(PROFILE)" $(APP_FLAGS) $$extra >/dev/null 2>&1 &
 
 # Renders every screen and dialog at three window sizes into .tmp/screenshots/.
-screenshots: deps-node deps-chromium
-	$(call apt,fonts-noto-color-emoji)
+screenshots: deps-node deps-chromium emoji-font
 	node bench/screenshots.js
 
 include setup/setup.mk

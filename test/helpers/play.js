@@ -292,6 +292,8 @@ async function solveTiles(page, wrongFirst, drag) {
  * first answer given was wrong.
  */
 async function answer(page, opts = {}) {
+  // The child answers what has come to rest on the screen.
+  await restStage(page);
   const q = await page.evaluate(readStage);
   assert.ok(q.game, 'an unknown question: ' + q.html);
   if (q.trace) { await trace(page); return { game: q.game, wrong: false }; }
@@ -331,7 +333,7 @@ async function nextQuestion(page, from) {
       if (document.querySelector('.end.card, .modal .unlock')) return true;
       const dots = [...document.querySelectorAll('.dots > *')];
       return dots.findIndex((d) => d.classList.contains('now')) > i;
-    }, from, { step: 200, within: 15000, what: 'the question after ' + from });
+    }, from, { step: 400, within: 15000, what: 'the question after ' + from });
   } catch (e) {
     const shown = await page.evaluate(() => (document.getElementById('app') || document.body).innerHTML.slice(0, 1500));
     throw new Error(e.message + '\n' + shown);

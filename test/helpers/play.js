@@ -321,7 +321,6 @@ async function answer(page, opts = {}) {
 }
 
 const answerRight = (page) => answer(page);
-const answerWrongThenRight = (page) => answer(page, { wrong: true });
 
 // ---- Rounds -----------------------------------------------------------------
 
@@ -362,7 +361,6 @@ async function companion(page, how = 'take') {
  * answers right and wrong, and the lines of the companions offered.
  */
 async function playRound(page, opts = {}) {
-  if (typeof opts === 'function') opts = { wrong: opts === answerWrongThenRight, onQuestion: arguments[2] };
   const out = { met: [], right: 0, wrong: 0, companions: [] };
   const meet = async () => {
     const line = await companion(page, opts.companion);
@@ -425,14 +423,8 @@ async function enterPanel(page, tab, opts = {}) {
   }
 }
 
-// Older names, until every test uses the ones above.
-const OLD_KINDS = { harfYazma: 'trace', harfAvcisi: 'letter', dinleBul: 'listen', sesBirlestir: 'blend', heceOku: 'read' };
-const kind = async (page) => { const g = await gameOf(page); return g === null ? null : OLD_KINDS[g] || 'other'; };
-const answerAny = async (page, wrongFirst) => (await answer(page, { wrong: wrongFirst })).wrong;
-
 module.exports = {
-  kind, answerAny,
-  SPEECH, open, hear, question, readStage, gameOf, options, rightOption, answer, answerRight, answerWrongThenRight,
+  SPEECH, open, hear, question, readStage, gameOf, options, rightOption, answer, answerRight,
   guideRows, traceBox, stroke, traceLetter, trace, tileTargets, tileOrder, solveTiles,
   nextQuestion, companion, playRound, untilShown, openGate, enterPanel, lowerTr, upperTr, until, tick, restStage,
 };

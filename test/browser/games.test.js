@@ -67,7 +67,7 @@ test('sesBirlestir in the page: the frame, the blend row and grid, and a right p
   const stars = () => page.evaluate(() => window.KZ.store.get().stars);
   const before = await stars();
   await P.answerRight(page);
-  await P.until(page, () => document.querySelector('#stage .blend.merged'));
+  await P.until(page, () => !!document.querySelector('#stage .blend.merged'));
   assert.equal(await stars(), before + 1);
   await P.until(page, () => document.querySelector('#app .dots i').className === 'ok');
   await P.until(page, () => document.querySelectorAll('#app .dots i')[1].className === 'now');

@@ -1,18 +1,13 @@
 #include "install.h"
 
-#include <optional>
-
 #include "dispatch.h"
 #include "files.h"
-#include "launch.h"
 #include "layout.h"
 #include "paths.h"
 #include "payload.h"
 #include "shell.h"
 
 namespace kz {
-
-std::optional<std::string> installDir() { return installDirFor(envVar("LOCALAPPDATA")); }
 
 Error install(std::string_view self, std::string_view dirIn) {
   const std::string dir = cleanPath(dirIn);

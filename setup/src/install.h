@@ -1,8 +1,6 @@
 // Putting the game on the machine for the current user.
 #pragma once
 
-#include <optional>
-#include <string>
 #include <string_view>
 
 #include "error.h"
@@ -12,8 +10,5 @@ namespace kz {
 // Installs or updates: unpacks the game into `dir`, copies the program file `self` beside
 // it, writes the shortcuts and the uninstall entry. The browser profile is never touched.
 Error install(std::string_view self, std::string_view dir);
-
-// The install folder, or nothing when LOCALAPPDATA is empty or not an absolute path.
-std::optional<std::string> installDir();
 
 }  // namespace kz

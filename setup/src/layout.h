@@ -15,7 +15,6 @@
 namespace kz {
 
 inline constexpr std::string_view kAppFolder = "uygulama";
-inline constexpr std::string_view kProfileFolder = "profil";
 inline constexpr std::string_view kProgramFile = "KipraZunto.exe";
 inline constexpr std::string_view kStrayScript = "kaldir.ps1";
 inline constexpr std::string_view kStartMenuFolder = "Kipra Zunto";

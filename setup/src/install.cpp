@@ -5,6 +5,7 @@
 #include "layout.h"
 #include "paths.h"
 #include "payload.h"
+#include "product.h"
 #include "shell.h"
 
 namespace kz {

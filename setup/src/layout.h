@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "error.h"
+#include "product.h"
 #include "zip.h"
 
 namespace kz {
@@ -22,7 +23,7 @@ inline constexpr std::string_view kGameLink = "Kipra Zunto.lnk";
 inline constexpr std::string_view kUninstallLink = "Kipra Zunto - Kaldır.lnk";
 inline constexpr std::string_view kUninstallKey =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KipraZunto";
-inline constexpr std::string_view kDisplayVersion = "1.1.0";
+inline constexpr std::string_view kDisplayVersion = KZ_VERSION;
 inline constexpr std::string_view kUninstallerCopy = "KipraZunto-Kaldirici.exe";
 
 // Error texts of installation that the user reads behind "Kurulum tamamlanamadı:".

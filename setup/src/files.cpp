@@ -19,6 +19,17 @@ void makeOverwritable(const wchar_t* path) {
   if (attr & kBlocking) SetFileAttributesW(path, (attr & ~kBlocking) | FILE_ATTRIBUTE_ARCHIVE);
 }
 
+// Opens `path` for writing, creating it or truncating it.
+Error createFile(std::string_view path, Handle& f) {
+  const Wide w = u16(path);
+  if (!w.get()) return Error::fail(systemErrorText(ERROR_INVALID_NAME));
+  makeOverwritable(w.get());
+  f = Handle(CreateFileW(w.get(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f.valid()) return lastError();
+  return {};
+}
+
 }  // namespace
 
 bool exists(std::string_view path) {
@@ -79,12 +90,8 @@ Error readFile(std::string_view path, std::string& out) {
 }
 
 Error writeFile(std::string_view path, const std::string& bytes) {
-  const Wide w = u16(path);
-  if (!w.get()) return Error::fail(systemErrorText(ERROR_INVALID_NAME));
-  makeOverwritable(w.get());
-  Handle f(CreateFileW(w.get(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!f.valid()) return lastError();
+  Handle f;
+  if (Error err = createFile(path, f)) return err;
   size_t done = 0;
   while (done < bytes.size()) {
     DWORD n = 0;
@@ -99,12 +106,8 @@ Error writeFile(std::string_view path, const std::string& bytes) {
 }
 
 Error extract(const ZipArchive& zip, const ZipMember& m, std::string_view dst) {
-  const Wide w = u16(dst);
-  if (!w.get()) return Error::fail(systemErrorText(ERROR_INVALID_NAME));
-  makeOverwritable(w.get());
-  Handle f(CreateFileW(w.get(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!f.valid()) return lastError();
+  Handle f;
+  if (Error err = createFile(dst, f)) return err;
   DWORD lastErr = 0;
   const Error err = zip.read(m, [&](const uint8_t* data, size_t len) {
     while (len > 0) {

@@ -1,5 +1,6 @@
-# The embedded game archive, the ZIP reader over zlib, and the program's
-# resources (icon, version record, manifest). Included at the end of the main
+# The embedded game archive, the ZIP reader over zlib, the files generated from
+# product.txt (product.h, the manifest, the version record) and the program's
+# resources, with the checks that they agree. Included at the end of the main
 # CMakeLists.txt, after the targets kzcore, kz_unit_tests and KipraZunto_Kurulum.
 
 get_filename_component(KZ_SETUP_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)

@@ -32,8 +32,8 @@
   const VOICE_TEST_CHOSEN = 'Bu sesi seçtiniz. Ma, me, masa.';
   const SETTINGS_TEST = 'Merhaba! Ben Kipra Zunto. Haydi birlikte okuyalım.';
   const PASS_CHOICES = [60, 70, 80, 90];
-  const VERSION = '1.1.0';
-  const MAKER_URL = 'https://www.tarvento.com';
+  const VERSION = '1.1.0'; // a copy of setup/product.txt; setup/tools/check_product.py compares
+  const MAKER_URL = 'https://www.tarvento.com'; // the same: a copy, compared
   const BLOB_KEEP_MS = 2000;
   const READ_FAILED = 'okuma hatası';
 

@@ -213,11 +213,7 @@
       results: [],
     };
     round = r;
-    if (levelId !== null) {
-      if (!rec.levelPlays || typeof rec.levelPlays !== 'object') rec.levelPlays = {};
-      rec.levelPlays[levelId] = num(rec.levelPlays[levelId]) + 1;
-      store().save();
-    }
+    if (levelId !== null) store().countLevelPlay(levelId);
     call('app', 'setActive', true);
     drawFrame(r);
     next(r);
@@ -371,23 +367,10 @@
     let passed = null;
     let firstBadge = false;
     if (r.levelId !== null) {
-      const key = String(r.levelId);
       const passPct = rec.settings && isFinite(Number(rec.settings.passPct)) ? Number(rec.settings.passPct) : 70;
       passed = pct >= passPct;
-      if (!rec.levelEase || typeof rec.levelEase !== 'object') rec.levelEase = {};
-      if (passed) {
-        if (!rec.badges || typeof rec.badges !== 'object') rec.badges = {};
-        // The badge keeps the time of the first pass; later passes only earn the smaller bonus.
-        if (!Object.prototype.hasOwnProperty.call(rec.badges, key)) {
-          firstBadge = true;
-          rec.badges[key] = Date.now();
-        }
-        rec.unlocked = Math.max(num(rec.unlocked) || 1, Math.min(7, r.levelId + 1));
-        rec.levelEase[key] = 0;
-      } else {
-        rec.levelEase[key] = Math.min(2, clampEase(rec.levelEase[key]) + 1);
-      }
-      st.save();
+      // The badge keeps the time of the first pass; later passes only earn the smaller bonus.
+      firstBadge = st.recordLevelResult(r.levelId, passed).firstBadge;
     }
     st.addHistory({
       mode: r.title,

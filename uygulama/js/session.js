@@ -551,7 +551,6 @@
     startLevel: startLevel,
     practice: practice,
     quit: quit,
-    say: say,
     adaptivePick: adaptivePick,
     itemWeight: itemWeight,
     // The running RoundState, or null between rounds.

@@ -143,8 +143,9 @@
   //
   // What the engine tells the game:
   //   ctx.ease        0, 1 or 2: how much easier to make this question. The
-  //                   level's easing, one step more after two questions in a
-  //                   row answered wrong at first; practice rounds start at 0.
+  //                   level's easing (0 in practice rounds), one step more
+  //                   while the last two questions ended without a right
+  //                   answer.
   //   ctx.opt(n)      how many choices to offer where the game would offer n:
   //                   n - ease, never fewer than 2.
   //   ctx.pick(list, kind, keyFn)
@@ -242,7 +243,7 @@
     opt: function (ease, n) { return Math.max(2, n - ease); },
 
     item: function (r, q, kind, key) {
-      if (r.q !== q) return;
+      if (!asked(r, q)) return;
       q.kind = kind;
       q.key = key;
       r.recent.push(kind + ':' + key);
@@ -251,13 +252,13 @@
 
     tries: function (r, q, n) {
       const t = Math.floor(num(n));
-      if (r.q === q && t >= 1) q.maxTries = t;
+      if (asked(r, q) && t >= 1) q.maxTries = t;
     },
 
     // { reply: 'ok' | 'retry' | 'reveal' | 'closed', star, newly }: newly
     // lists the companions the star made available.
     answer: function (r, q, ok) {
-      if (r.q !== q || q.closed) return { reply: 'closed', star: false, newly: [] };
+      if (!asked(r, q) || q.closed) return { reply: 'closed', star: false, newly: [] };
       ok = !!ok;
       if (q.first === null) firstAnswer(r, q, ok);
       if (ok) {
@@ -276,12 +277,12 @@
 
     // A question whose game failed: closed without counting.
     skip: function (r, q) {
-      if (r.q === q) q.closed = true;
+      if (asked(r, q)) q.closed = true;
     },
 
     // Moves past the open question q; false when q is no longer open.
     advance: function (r, q) {
-      if (r.q !== q) return false;
+      if (!asked(r, q)) return false;
       r.idx += 1;
       return true;
     },
@@ -307,6 +308,11 @@
       return true;
     },
   };
+
+  // Whether q is the question the round is at.
+  function asked(r, q) {
+    return r.q === q && q.idx === r.idx;
+  }
 
   function firstAnswer(r, q, ok) {
     q.first = ok;

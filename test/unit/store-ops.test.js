@@ -4,7 +4,9 @@
 // record that storage does not hold.
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { loadGame, seeded } = require('../helpers/game');
+const fs = require('node:fs');
+const path = require('node:path');
+const { loadGame, seeded, ROOT } = require('../helpers/game');
 
 const KEY = 'kipraZunto.v1';
 const plain = (v) => JSON.parse(JSON.stringify(v));
@@ -181,4 +183,42 @@ test('random sequences of operations leave a record the load repair keeps and st
     done.forEach((n) => ran.add(n));
   }
   assert.deepEqual([...ran].sort(), OPS.map((op) => op[0]).sort(), 'every operation was tried');
+});
+
+// ---- One writer ---------------------------------------------------------------
+
+// An assignment, an increment, a delete or an array change applied to a
+// member named like one of the record's (or of its child and settings), on
+// any object. The same pattern serves grep:
+//   grep -nE '<WRITE>' uygulama/js/*.js | grep -v -e '^uygulama/js/storage.js:' -e '// not the record'
+// A line that writes an object of its own with such a member name says so
+// with the comment "// not the record".
+const WRITE = '\\.(version|created|child|onboarded|stars|totalCorrect|totalWrong|unlocked|badges|levelEase|' +
+  'levelPlays|items|days|history|storiesRead|seenChars|settings|companion|passPct|audioV|sfx|praise|lowercase|' +
+  'voiceURI|ttsMap)\\b(\\.[A-Za-z_$][A-Za-z0-9_$]*|\\[[^;=]*\\])* *([-+*/%]?=[^=]|\\+\\+|--)' +
+  '|delete\\b[^;]*\\.(ttsMap|storiesRead|badges|levelEase|levelPlays|items|days)\\b' +
+  '|\\.(history|seenChars)\\.(push|unshift|splice|pop|shift|sort|reverse|fill)\\(';
+
+test('no script but storage.js writes the record', () => {
+  const re = new RegExp(WRITE);
+  const writes = [
+    'cur.child.companion = choice;', 'rec().settings[f] = !!e.target.checked;', 'rec().unlocked = Number(v);',
+    'delete s.ttsMap[letter];', 'else s.ttsMap[letter] = t;', 'rec.levelPlays[levelId] = n + 1;',
+    'cur.storiesRead[story.id] = Date.now();', 'rec().stars += 2;', 'r.totalWrong++;', 'rec.history.unshift(e);',
+    'KZ.store.get().seenChars.push(id);', 'rec().settings.rate = v;', 'cur.onboarded = true;',
+  ];
+  const reads = [
+    'if (rec.unlocked === 3) go();', 'const s = rec().settings;', 'u.rate = rateFor(base);',
+    'const open = l.id <= Number(r.unlocked);', 'x.badges[key] !== undefined', 'KZ.store.setCompanion(c.id);',
+  ];
+  for (const line of writes) assert.ok(re.test(line), 'not seen as a write: ' + line);
+  for (const line of reads) assert.ok(!re.test(line), 'seen as a write: ' + line);
+  const dir = path.join(ROOT, 'js');
+  const found = [];
+  for (const file of fs.readdirSync(dir).filter((f) => f.endsWith('.js') && f !== 'storage.js')) {
+    fs.readFileSync(path.join(dir, file), 'utf8').split('\n').forEach((line, i) => {
+      if (re.test(line) && !line.includes('// not the record')) found.push(file + ':' + (i + 1) + ': ' + line.trim());
+    });
+  }
+  assert.deepEqual(found, []);
 });

@@ -1,7 +1,8 @@
 (function () {
   'use strict';
   // The seven levels and the round engine: a round is a fixed sequence of
-  // questions, each built by one generator of KZ.games into the stage.
+  // questions, each built by one generator of KZ.games into the stage. The
+  // engine is a model of a round's rules and a driver that draws and speaks.
   const KZ = window.KZ = window.KZ || {};
 
   function lvl(id, name, emoji, desc, badgeE, badgeN, plan) {

@@ -276,8 +276,8 @@
     return d.getFullYear() + '-' + pad(d.getMonth() + 1) + '-' + pad(d.getDate());
   }
 
-  // Only this module writes the record, but a test or a record loaded long
-  // ago may still hold something else where a map belongs.
+  // Only this module writes the record, yet a test may have put something
+  // else where a map belongs; counting must go on all the same.
   function mapMember(rec, name) {
     if (!isObj(rec[name])) rec[name] = {};
     return rec[name];

@@ -43,16 +43,12 @@ TEST_SUITES := test-js test-browser setup-unit setup-wine fuzz-short
 
 .PHONY: emoji-font test deps play deps-node node-runtime deps-chromium test-js test-browser bench screenshots
 
+# Both lanes side by side (the game's suites, the Windows program's); TEST_JOBS=1 runs
+# the suites one after another.
+TEST_JOBS ?= 2
+
 test: deps deps-node
-	@failed=""; summary=""; start=$$(date +%s); \
-	for s in $(TEST_SUITES); do \
-	  echo "=== $$s"; t0=$$(date +%s); \
-	  if $(MAKE) --no-print-directory $$s; then r=geçti; else r=KALDI; failed="$$failed $$s"; fi; \
-	  summary="$$summary$$(printf '  %-13s %4d sn  %s' $$s $$(( $$(date +%s) - t0 )) $$r)"$$'\n'; \
-	done; \
-	echo; echo "make test: $$(( $$(date +%s) - start )) sn"; printf '%s' "$$summary"; \
-	if [ -n "$$failed" ]; then echo "kalan takımlar:$$failed"; exit 1; fi; \
-	echo "bütün takımlar geçti"
+	@MAKE="$(MAKE)" bash test/suites.sh $(TEST_JOBS) $(TEST_SUITES)
 
 # Packages, a usable node, and build folders this user can write to.
 deps: node-runtime

@@ -673,7 +673,7 @@
     const rows = kids.map((c) => {
       const st = KZ.store.childStats(c.id);
       return '<tr data-id="' + esc(c.id) + '"' + (c.current ? ' class="on"' : '') + '>' +
-        '<td>' + esc(face(c)) + '</td>' +
+        '<td class="kid-face">' + esc(face(c)) + '</td>' +
         '<td><b>' + esc(kidName(c)) + '</b>' + (c.current ? ' <small>(şimdi oynuyor)</small>' : '') + '</td>' +
         '<td>⭐ ' + esc(st.stars) + '</td>' +
         '<td>Seviye ' + esc(st.unlocked) + '</td>' +

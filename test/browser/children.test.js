@@ -86,11 +86,13 @@ test('two children: the picker lists both, the second plays a round on its own r
   await page.click('.mbtn.m-play');
   await page.click('.node.cur');
   await page.waitForSelector('#stage');
-  await P.playRound(page, { wrong: (i) => i < 2 });
+  // Wrong first wherever the game allows it (a traced letter cannot be).
+  const played = await P.playRound(page, { wrong: true });
+  assert.ok(played.wrong > 0);
   const after = await dump(page);
   assert.equal(after[KEY], storage[KEY]);
   const ege = JSON.parse(after[KEY + '.ab12cd']);
-  assert.deepEqual([ege.totalCorrect, ege.totalWrong, ege.history.length], [8, 2, 1]);
+  assert.deepEqual([ege.totalCorrect, ege.totalWrong, ege.history.length], [played.right, played.wrong, 1]);
   assert.equal(JSON.parse(after[LIST]).last, 'ab12cd');
 
   await page.evaluate(() => KZ.app.go('home'));

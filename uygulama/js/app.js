@@ -27,6 +27,8 @@
     const rec = KZ.store.get();
     try { window.scrollTo(0, 0); } catch (e) { /* not every host can scroll */ }
     const S = KZ.screens;
+    // The picker comes before the welcome screen: it chooses whose record that is.
+    if (name === 'kim' && typeof S.picker === 'function' && manyChildren()) { S.picker(); return; }
     if (name === 'onboarding' || !rec.onboarded) { S.onboarding(); return; }
     if (name.indexOf('cat:') === 0) { S.category(name.slice(4)); return; }
     if (name === 'parent') {
@@ -37,6 +39,11 @@
     }
     if (SCREEN_ROUTES.indexOf(name) >= 0) S[name]();
     else S.home();
+  }
+
+  // With one child the game starts as it always has; with more, on the picker.
+  function manyChildren() {
+    return typeof KZ.store.children === 'function' && KZ.store.children().length > 1;
   }
 
   function touched() {
@@ -116,7 +123,7 @@
     document.addEventListener('keydown', touched, { passive: true });
     window.setInterval(clockTick, CLOCK_MS);
     document.addEventListener('contextmenu', onContextMenu);
-    go('home');
+    go(manyChildren() ? 'kim' : 'home');
     window.setTimeout(voiceCheck, ADVISORY_DELAY_MS);
   }
 

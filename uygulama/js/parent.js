@@ -616,6 +616,7 @@
       window.alert('İlerleme sıfırlandı.');
       KZ.app.go('onboarding');
     });
+    childrenCard(el);
   }
 
   function download() {
@@ -653,6 +654,65 @@
       render();
     }).catch((e) => {
       window.alert('Dosya okunamadı: ' + errText(e));
+    });
+  }
+
+  // ---- children ----------------------------------------------------------
+  // The card at the top of the settings: every child kept on this computer,
+  // with adding, switching and deleting. Everything else in the panel acts on
+  // the child now playing.
+
+  const kidName = (c) => c.name || 'İsimsiz çocuk';
+
+  function childrenCard(el) {
+    if (typeof KZ.store.children !== 'function') return;
+    const kids = KZ.store.children();
+    const full = kids.length >= KZ.store.CHILD_MAX;
+    const chars = KZ.data.CHARACTERS || [];
+    const face = (c) => (chars.find((x) => x.id === c.companion) || chars[0] || { emoji: '' }).emoji;
+    const rows = kids.map((c) => {
+      const st = KZ.store.childStats(c.id);
+      return '<tr data-id="' + esc(c.id) + '"' + (c.current ? ' class="on"' : '') + '>' +
+        '<td class="kid-face">' + esc(face(c)) + '</td>' +
+        '<td><b>' + esc(kidName(c)) + '</b>' + (c.current ? ' <small>(şimdi oynuyor)</small>' : '') + '</td>' +
+        '<td>⭐ ' + esc(st.stars) + '</td>' +
+        '<td>Seviye ' + esc(st.unlocked) + '</td>' +
+        '<td>' + (c.current ? '' :
+          '<button type="button" class="mini-btn" data-act="kid-play">Bu çocukla oyna</button> ' +
+          '<button type="button" class="mini-btn" data-act="kid-del">Sil</button>') + '</td>' +
+        '</tr>';
+    }).join('');
+    el.insertAdjacentHTML('afterbegin',
+      '<div class="card settings kids-card"><h3>👧👦 Çocuklar</h3>' +
+        '<table class="tbl"><tbody>' + rows + '</tbody></table>' +
+        '<button type="button" class="btn grass" data-act="kid-add"' + (full ? ' disabled' : '') + '>➕ Çocuk ekle</button>' +
+        (full ? '<p class="muted">En fazla ' + KZ.store.CHILD_MAX + ' çocuk eklenebilir.</p>' : '') +
+      '</div>');
+    const card = el.querySelector('.kids-card');
+    const act = (name, fn) => card.querySelectorAll('[data-act="' + name + '"]').forEach((b) => {
+      b.addEventListener('click', () => {
+        const row = b.closest('tr');
+        const kid = row ? kids.find((c) => c.id === row.getAttribute('data-id')) : null;
+        try {
+          fn(kid);
+        } catch (e) {
+          window.alert(errText(e));
+        }
+      });
+    });
+    act('kid-add', () => {
+      KZ.store.addChild();
+      KZ.app.go('onboarding');
+    });
+    act('kid-play', (kid) => {
+      KZ.store.useChild(kid.id);
+      try { KZ.audio.pickVoice(); } catch (e) { /* the next utterance chooses again */ }
+      KZ.app.go('home');
+    });
+    act('kid-del', (kid) => {
+      if (!window.confirm(kidName(kid) + ' ve tüm ilerlemesi silinsin mi?')) return;
+      KZ.store.removeChild(kid.id);
+      render();
     });
   }
 

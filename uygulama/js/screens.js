@@ -193,6 +193,7 @@
     onClick(root, '.buddy-big', () => { KZ.audio.text(KZ.ui.pick(BUDDY_LINES)); });
     onClick(root, '#voiceTip', () => { openGate('ses'); });
     onClick(root, '#parentBtn', () => { openGate(); });
+    childSwitch(root);
   }
 
   function openGate(tab) {
@@ -651,8 +652,59 @@
     if (newly.length) window.setTimeout(() => { unlockPopup(newly); }, 900);
   }
 
+  // ---- who is playing ----
+  // Shown at start and from the home screen when the computer keeps more than
+  // one child; choosing loads that child's record.
+
+  function kidFace(c) {
+    const chars = (KZ.data && KZ.data.CHARACTERS) || [];
+    return chars.find((x) => x.id === c.companion) || chars[0] || { emoji: '' };
+  }
+
+  function picker() {
+    const kids = KZ.store.children();
+    // The one who played last is first, for the keyboard too.
+    const order = kids.filter((c) => c.current).concat(kids.filter((c) => !c.current));
+    const root = draw(
+      '<div class="screen picker">' +
+        '<div class="logo big">🔍 Kipra Zunto</div>' +
+        '<h1 class="pick-title">Kim oynuyor?</h1>' +
+        '<div class="char-pick kids">' +
+          order.map((c) => '<button type="button" class="charbtn kidbtn" data-id="' + esc(c.id) + '"><span>' +
+            esc(kidFace(c).emoji) + '</span><b>' + esc(c.name || 'dedektif') + '</b></button>').join('') +
+        '</div>' +
+      '</div>');
+    onClick(root, '.kidbtn', (b) => {
+      tap();
+      try {
+        KZ.store.useChild(b.getAttribute('data-id'));
+      } catch (e) {
+        window.alert(e.message);
+        return;
+      }
+      // Each child's record carries its own voice choice.
+      try { KZ.audio.pickVoice(); } catch (e) { /* the next utterance chooses again */ }
+      KZ.app.go('home');
+    });
+    const first = root.querySelector('.kidbtn');
+    if (first) first.focus();
+  }
+
+  // "👥 Değiştir" beside the greeting, only where there is someone to change to.
+  function childSwitch(root) {
+    const hello = root.querySelector('.hello');
+    if (!hello || typeof KZ.store.children !== 'function' || KZ.store.children().length < 2) return;
+    const b = document.createElement('button');
+    b.type = 'button';
+    b.id = 'kimBtn';
+    b.className = 'kid-switch';
+    b.textContent = '👥 Değiştir';
+    b.addEventListener('click', () => { tap(); KZ.app.go('kim'); });
+    hello.appendChild(b);
+  }
+
   KZ.screens = {
     CATS, onboarding, home, map, category, backBar, bindBack,
-    letters, letterDetail, progress, stories, reader, unlockPopup, sessionEnd,
+    letters, letterDetail, progress, stories, reader, unlockPopup, sessionEnd, picker,
   };
 })();

@@ -31,6 +31,27 @@
 
   var record = null;
 
+  // ---- Children ------------------------------------------------------------------
+  // One computer may keep several children. The first child's record stays under
+  // KEY, so an installation that never adds a second child never changes; a
+  // further child's record lives under KEY + "." + its id. The list (ids in
+  // order, each child's name and companion for the picker, who played last) is
+  // written only once a second child is added. The records are what matters: a
+  // damaged or missing list is rebuilt from the records present.
+  var LIST_KEY = 'kipraZunto.children';
+  var CHILD_MAX = 8;
+  var FIRST_ID = '';
+  var CHILD_KEY = /^kipraZunto\.v1\.([a-z0-9]{1,12})$/;
+  var ID_OK = /^[a-z0-9]{1,12}$/;
+  var FAIL_ADD = 'Çocuk eklenemedi: kayıt yapılamadı.';
+  var FAIL_SWITCH = 'Çocuk değiştirilemedi: kayıt yapılamadı.';
+  var FAIL_REMOVE = 'Çocuk silinemedi: kayıt yapılamadı.';
+
+  // entries: { id, name, companion } in order; stored: the list is in storage
+  // as read (false while there is none, or when it had to be rebuilt).
+  var kids = null;
+  var current = FIRST_ID;
+
   function now() { return Date.now(); }
 
   function own(o, k) { return Object.prototype.hasOwnProperty.call(o, k); }
@@ -223,17 +244,95 @@
 
   // ---- Storage -----------------------------------------------------------------
 
-  function readStored() {
+  function keyOf(id) { return id === FIRST_ID ? KEY : KEY + '.' + id; }
+
+  function readStored(key) {
     try {
-      var text = window.localStorage.getItem(KEY);
+      var text = window.localStorage.getItem(key === undefined ? keyOf(current) : key);
       return text === null ? null : JSON.parse(text);
     } catch (e) {
       return null;
     }
   }
 
+  function hasRecord(id) {
+    try { return window.localStorage.getItem(keyOf(id)) !== null; } catch (e) { return false; }
+  }
+
+  // Ids of every child record in storage, the first child's first.
+  function storedIds() {
+    var ids = [];
+    try {
+      var ls = window.localStorage;
+      if (ls.getItem(KEY) !== null) ids.push(FIRST_ID);
+      for (var i = 0; i < ls.length; i++) {
+        var m = CHILD_KEY.exec(ls.key(i) || '');
+        if (m) ids.push(m[1]);
+      }
+    } catch (e) { /* storage unreadable: what was found so far */ }
+    return ids;
+  }
+
+  function entryFromRecord(id) {
+    var r = readStored(keyOf(id));
+    var c = fixChild(isObj(r) ? r.child : null);
+    return { id: id, name: c.name, companion: c.companion };
+  }
+
+  function createdOf(id) {
+    var r = readStored(keyOf(id));
+    return isObj(r) && num(r.created) ? r.created : 0;
+  }
+
+  // The list as stored, each entry checked; orphaned records are appended (the
+  // first child's first, then by age), so no record is ever left out.
+  function readList() {
+    var parsed = null;
+    try { parsed = JSON.parse(window.localStorage.getItem(LIST_KEY)); } catch (e) { parsed = null; }
+    var present = storedIds();
+    var entries = [];
+    var seen = {};
+    var intact = isObj(parsed) && Array.isArray(parsed.children);
+    (intact ? parsed.children : []).forEach(function (e) {
+      var id = isObj(e) && typeof e.id === 'string' ? e.id : null;
+      if (id === null || (id !== FIRST_ID && !ID_OK.test(id)) || own(seen, id) || present.indexOf(id) < 0) {
+        intact = false;
+        return;
+      }
+      seen[id] = true;
+      var c = fixChild(e);
+      entries.push({ id: id, name: c.name, companion: c.companion });
+    });
+    var orphans = present.filter(function (id) { return !own(seen, id); });
+    if (orphans.length) intact = false;
+    orphans.sort(function (a, b) {
+      if (a === FIRST_ID || b === FIRST_ID) return a === FIRST_ID ? -1 : 1;
+      return createdOf(a) - createdOf(b) || (a < b ? -1 : 1);
+    }).forEach(function (id) { entries.push(entryFromRecord(id)); });
+    // A single child with nothing stored yet: the first child, as on a first start.
+    if (!entries.length) entries.push({ id: FIRST_ID, name: '', companion: 'kedi' });
+    var last = isObj(parsed) && typeof parsed.last === 'string' ? parsed.last : null;
+    var found = entries.some(function (e) { return e.id === last; });
+    return { entries: entries, last: found ? last : entries[0].id, stored: intact && parsed !== null };
+  }
+
+  function listText(entries, last) {
+    return JSON.stringify({
+      version: 1,
+      last: last,
+      children: entries.map(function (e) { return { id: e.id, name: e.name, companion: e.companion }; })
+    });
+  }
+
+  // Throws when storage refuses it.
+  function writeList(entries, last) {
+    window.localStorage.setItem(LIST_KEY, storedAscii(listText(entries, last)));
+  }
+
   function load() {
-    var stored = readStored();
+    kids = readList();
+    current = kids.last;
+    var stored = readStored(keyOf(current));
     record = stored ? fromStored(stored) : defaults();
     return record;
   }
@@ -252,18 +351,44 @@
   function escapeChar(c) {
     return '\\u' + ('000' + c.charCodeAt(0).toString(16)).slice(-4);
   }
-  function storedText(rec) {
-    var json = JSON.stringify(rec);
+  function storedAscii(json) {
     var ascii = json.replace(NON_ASCII, escapeChar);
     return ascii.length <= 2 * json.length ? ascii : json;
+  }
+  function storedText(rec) {
+    return storedAscii(JSON.stringify(rec));
   }
 
   function save() {
     try {
-      window.localStorage.setItem(KEY, storedText(get()));
+      window.localStorage.setItem(keyOf(current), storedText(get()));
     } catch (e) {
       console.warn('Kayıt yapılamadı', e);
+      return;
     }
+    syncList();
+  }
+
+  // The picker shows names and companions from the list: keep the current
+  // child's entry up to date once there is a list to keep.
+  function syncList() {
+    if (!kids || kids.entries.length < 2 && !kids.stored) return;
+    var e = entryOf(current);
+    if (!e) return;
+    var c = fixChild(get().child);
+    if (kids.stored && e.name === c.name && e.companion === c.companion) return;
+    var entries = kids.entries.map(function (x) {
+      return x === e ? { id: x.id, name: c.name, companion: c.companion } : x;
+    });
+    try {
+      writeList(entries, current);
+    } catch (err) {
+      console.warn('Kayıt yapılamadı', err);
+      return;
+    }
+    kids.entries = entries;
+    kids.last = current;
+    kids.stored = true;
   }
 
   // ---- Days ----------------------------------------------------------------------
@@ -512,9 +637,125 @@
     if (!isObj(parsed) || !own(parsed, 'stars')) throw new Error('Geçersiz yedek dosyası');
     var rec = fromStored(parsed);
     // Written before it becomes current: if storage refuses it, nothing changes.
-    window.localStorage.setItem(KEY, JSON.stringify(rec));
+    window.localStorage.setItem(keyOf(current), JSON.stringify(rec));
     record = rec;
+    syncList();
     return record;
+  }
+
+  // ---- Children: operations ----------------------------------------------------------
+  // Each writes what it changes before anything in memory changes, and undoes
+  // its own earlier writes when a later one is refused: a failure leaves the
+  // list and every record as they were and throws an error with a Turkish text.
+
+  function list() {
+    if (!kids) load();
+    return kids;
+  }
+
+  function entryOf(id) {
+    var found = null;
+    (kids ? kids.entries : []).forEach(function (e) { if (e.id === id) found = e; });
+    return found;
+  }
+
+  // The children in order; the current child's name and companion are its record's.
+  function children() {
+    var c = fixChild(get().child);
+    return list().entries.map(function (e) {
+      var mine = e.id === current;
+      return { id: e.id, name: mine ? c.name : e.name, companion: mine ? c.companion : e.companion, current: mine };
+    });
+  }
+
+  function currentChild() { list(); return current; }
+
+  // Stars and open level of a child, read from its stored record (the current
+  // child's from memory, which may be ahead of a failed write).
+  function childStats(id) {
+    var rec = id === currentChild() ? get() : fromStored(readStored(keyOf(String(id))));
+    return { stars: count(rec.stars), unlocked: FIX.unlocked(rec.unlocked) };
+  }
+
+  function need(id) {
+    list();
+    id = String(id);
+    if (!entryOf(id)) throw new Error('Böyle bir çocuk yok.');
+    return id;
+  }
+
+  function newId() {
+    var taken = storedIds().concat(list().entries.map(function (e) { return e.id; }));
+    for (;;) {
+      var id = Math.floor(Math.random() * 2176782336).toString(36);
+      id = ('00000' + id).slice(-6);
+      if (taken.indexOf(id) < 0) return id;
+    }
+  }
+
+  function tryWrite(fn) {
+    try { fn(); return true; } catch (e) { return false; }
+  }
+
+  function tryRemove(key) {
+    try { window.localStorage.removeItem(key); } catch (e) { /* left behind: adopted again, not lost */ }
+  }
+
+  // Adds a child with a fresh record (the adult's settings carried over, the
+  // welcome screen still to come) and makes it the current child. Returns its id.
+  function addChild() {
+    var k = list();
+    if (k.entries.length >= CHILD_MAX) throw new Error('En fazla ' + CHILD_MAX + ' çocuk eklenebilir.');
+    var id = newId();
+    var fresh = defaults();
+    var kept = get().settings;
+    if (isObj(kept)) fresh.settings = fixSettings(kept);
+    // The current child must be in storage before the list names it.
+    var hadCurrent = hasRecord(current);
+    var wroteCurrent = !hadCurrent && tryWrite(function () {
+      window.localStorage.setItem(keyOf(current), storedText(get()));
+    });
+    if (!hadCurrent && !wroteCurrent) throw new Error(FAIL_ADD);
+    var c = fixChild(get().child);
+    var entries = k.entries.map(function (e) {
+      return e.id === current ? { id: e.id, name: c.name, companion: c.companion } : e;
+    }).concat([{ id: id, name: '', companion: fresh.child.companion }]);
+    var ok = tryWrite(function () { window.localStorage.setItem(keyOf(id), storedText(fresh)); });
+    if (ok && !tryWrite(function () { writeList(entries, id); })) {
+      tryRemove(keyOf(id));
+      ok = false;
+    }
+    if (!ok) {
+      if (wroteCurrent) tryRemove(keyOf(current));
+      throw new Error(FAIL_ADD);
+    }
+    kids = { entries: entries, last: id, stored: true };
+    current = id;
+    record = fresh;
+    return id;
+  }
+
+  // Makes another child the current one and loads its record.
+  function useChild(id) {
+    id = need(id);
+    if (id === current) return get();
+    var k = list();
+    if (!tryWrite(function () { writeList(k.entries, id); })) throw new Error(FAIL_SWITCH);
+    kids = { entries: k.entries, last: id, stored: true };
+    current = id;
+    var stored = readStored(keyOf(id));
+    record = stored ? fromStored(stored) : defaults();
+    return record;
+  }
+
+  // Deletes a child other than the current one, its record with it.
+  function removeChild(id) {
+    id = need(id);
+    if (id === current) throw new Error('Şu an oynayan çocuk silinemez.');
+    var entries = list().entries.filter(function (e) { return e.id !== id; });
+    if (!tryWrite(function () { writeList(entries, current); })) throw new Error(FAIL_REMOVE);
+    tryRemove(keyOf(id));
+    kids = { entries: entries, last: current, stored: true };
   }
 
   KZ.store = {
@@ -538,6 +779,14 @@
     recordLevelResult: recordLevelResult,
     reset: reset,
     exportData: exportData,
-    importData: importData
+    importData: importData,
+    CHILD_MAX: CHILD_MAX,
+    childKey: keyOf,
+    children: children,
+    currentChild: currentChild,
+    childStats: childStats,
+    addChild: addChild,
+    useChild: useChild,
+    removeChild: removeChild
   };
 })();

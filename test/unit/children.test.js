@@ -1,0 +1,241 @@
+'use strict';
+// Several children on one computer: where each child's record lives, the list
+// of children and its repair, adding, switching and deleting, and that no
+// operation, failed or not, touches another child's record.
+const { test } = require('node:test');
+const assert = require('node:assert/strict');
+const { loadGame } = require('../helpers/game');
+
+const KEY = 'kipraZunto.v1';
+const LIST = 'kipraZunto.children';
+
+function game(storage) {
+  const g = loadGame({ upTo: 'storage', storage });
+  g.S = g.KZ.store;
+  g.ls = g.window.localStorage;
+  // Everything in storage, as text.
+  g.dump = () => {
+    const out = {};
+    for (let i = 0; i < g.ls.length; i++) out[g.ls.key(i)] = g.ls.getItem(g.ls.key(i));
+    return out;
+  };
+  // The page's own arrays belong to its realm; compare their JSON.
+  g.kids = () => JSON.parse(JSON.stringify(g.S.children()));
+  g.stored = (key) => JSON.parse(g.ls.getItem(key));
+  g.list = () => g.stored(LIST);
+  // A fresh page on the same storage, as after closing and opening the game.
+  g.reopen = () => game(g.dump());
+  return g;
+}
+
+function failWrites(window, which) {
+  const orig = window.Storage.prototype.setItem;
+  window.Storage.prototype.setItem = function (k, v) {
+    if (!which || which(k)) throw new window.DOMException('Depolama dolu', 'QuotaExceededError');
+    return orig.call(this, k, v);
+  };
+  return () => { window.Storage.prototype.setItem = orig; };
+}
+
+const rec = (name, extra) => JSON.stringify(Object.assign({
+  onboarded: true, stars: 5, child: { name, companion: 'kedi' }, settings: { passPct: 80 },
+}, extra));
+
+test('one child: the record stays under its key and no list is ever written', () => {
+  const g = game({ [KEY]: rec('Ela') });
+  assert.deepEqual(g.kids().map((c) => [c.id, c.name, c.current]), [['', 'Ela', true]]);
+  g.S.recordAnswer('harf', 'A', true);
+  g.S.setChild('Elif');
+  assert.deepEqual(Object.keys(g.dump()), [KEY]);
+  assert.equal(g.stored(KEY).child.name, 'Elif');
+  // Nothing stored at all is the first child on a first start.
+  const fresh = game({});
+  assert.deepEqual(fresh.kids().map((c) => c.id), ['']);
+  assert.equal(fresh.S.get().onboarded, false);
+});
+
+test('adding, switching and deleting: each child keeps its own key, the others stay byte-identical', () => {
+  const g = game({ [KEY]: rec('Ela') });
+  const first = g.ls.getItem(KEY);
+  const id = g.S.addChild();
+  assert.match(id, /^[a-z0-9]{1,12}$/);
+  // The new child is current, starts at the welcome screen, keeps the adult's settings.
+  assert.equal(g.S.currentChild(), id);
+  assert.equal(g.S.get().onboarded, false);
+  assert.equal(g.S.get().stars, 0);
+  assert.equal(g.S.get().settings.passPct, 80);
+  assert.equal(g.stored(KEY + '.' + id).onboarded, false);
+  assert.equal(g.ls.getItem(KEY), first);
+  assert.deepEqual(g.list(), {
+    version: 1, last: id,
+    children: [{ id: '', name: 'Ela', companion: 'kedi' }, { id, name: '', companion: 'kedi' }],
+  });
+  // The welcome screen names the child: the list follows its record.
+  g.S.setChild('Ege', 'tilki');
+  g.S.setOnboarded(true);
+  assert.deepEqual(g.list().children[1], { id, name: 'Ege', companion: 'tilki' });
+  assert.equal(g.ls.getItem(KEY), first);
+
+  // Reopened, the last player is current; switching loads the other record.
+  const h = g.reopen();
+  assert.equal(h.S.currentChild(), id);
+  assert.equal(h.S.get().child.name, 'Ege');
+  const second = h.ls.getItem(KEY + '.' + id);
+  assert.equal(h.S.useChild('').child.name, 'Ela');
+  assert.equal(h.S.get().stars, 5);
+  assert.equal(h.list().last, '');
+  h.S.recordAnswer('harf', 'B', false);
+  assert.equal(h.ls.getItem(KEY + '.' + id), second);
+  assert.notEqual(h.ls.getItem(KEY), first);
+
+  // The child now playing cannot be deleted; another one can, record and all.
+  assert.throws(() => h.S.removeChild(''), { message: 'Şu an oynayan çocuk silinemez.' });
+  assert.throws(() => h.S.removeChild('yok'), { message: 'Böyle bir çocuk yok.' });
+  const kept = h.ls.getItem(KEY);
+  h.S.removeChild(id);
+  assert.equal(h.ls.getItem(KEY + '.' + id), null);
+  assert.equal(h.ls.getItem(KEY), kept);
+  assert.deepEqual(h.kids().map((c) => c.id), ['']);
+});
+
+test('deleting the first child frees its key; the one child left starts as a single child', () => {
+  const g = game({ [KEY]: rec('Ela') });
+  const id = g.S.addChild();
+  g.S.setChild('Ege');
+  const second = g.ls.getItem(KEY + '.' + id);
+  g.S.removeChild('');
+  assert.equal(g.ls.getItem(KEY), null);
+  assert.equal(g.ls.getItem(KEY + '.' + id), second);
+  // Even without its list, the one record left is found and played.
+  for (const list of [g.ls.getItem(LIST), null]) {
+    const storage = { [KEY + '.' + id]: second };
+    if (list !== null) storage[LIST] = list;
+    const h = game(storage);
+    assert.deepEqual(h.kids().map((c) => [c.id, c.name]), [[id, 'Ege']]);
+    assert.equal(h.S.currentChild(), id);
+    h.S.recordAnswer('harf', 'A', true);
+    assert.equal(h.ls.getItem(KEY), null);
+    assert.equal(h.stored(KEY + '.' + id).totalCorrect, 1);
+  }
+});
+
+test('a damaged or missing list is rebuilt from the records present, never dropping one', () => {
+  const records = {
+    [KEY]: rec('Ela', { created: 3 }),
+    [KEY + '.bbb']: rec('Ege', { created: 2 }),
+    [KEY + '.aaa']: rec('Can', { created: 1 }),
+  };
+  const good = { version: 1, last: 'aaa', children: [
+    { id: 'bbb', name: 'Ege', companion: 'kedi' }, { id: '', name: 'Ela', companion: 'kedi' },
+    { id: 'aaa', name: 'Can', companion: 'kedi' }] };
+  const byAge = ['', 'aaa', 'bbb'];
+  const cases = [
+    // [what, list text (undefined: none), ids expected in order, current]
+    ['missing', undefined, byAge, ''],
+    ['not JSON', '{"children": [', byAge, ''],
+    ['a list instead of an object', '[1, 2]', byAge, ''],
+    ['children not a list', '{"children": 5, "last": "aaa"}', byAge, 'aaa'],
+    ['intact', JSON.stringify(good), ['bbb', '', 'aaa'], 'aaa'],
+    ['one child left out', JSON.stringify({ last: 'bbb', children: good.children.slice(0, 2) }), ['bbb', '', 'aaa'], 'bbb'],
+    ['a child with no record, a repeated one, a hostile id', JSON.stringify({ last: 'zzz', children: [
+      { id: 'zzz', name: 'Hayalet' }, { id: 'aaa', name: 5 }, { id: 'aaa' }, { id: '../x' }, null] }),
+    ['aaa', '', 'bbb'], 'aaa'],
+  ];
+  for (const [what, list, ids, cur] of cases) {
+    const storage = Object.assign({}, records);
+    if (list !== undefined) storage[LIST] = list;
+    const g = game(storage);
+    const before = g.dump();
+    assert.deepEqual(g.kids().map((c) => c.id), ids, what);
+    assert.equal(g.S.currentChild(), cur, what);
+    assert.equal(g.S.get().child.name, JSON.parse(records[g.S.childKey(cur)]).child.name, what);
+    // Loading writes nothing.
+    assert.deepEqual(g.dump(), before, what);
+    // The next change writes the repaired list, with every child in it.
+    g.S.addTime(5);
+    assert.deepEqual(g.list().children.map((c) => c.id), ids, what);
+    assert.deepEqual(g.list().children.find((c) => c.id === 'bbb').name, 'Ege', what);
+  }
+});
+
+test('a refused write leaves the list and every record as they were, and says so', () => {
+  const base = () => {
+    const g = game({ [KEY]: rec('Ela') });
+    const id = g.S.addChild();
+    g.S.setChild('Ege');
+    g.S.useChild('');
+    return { g, id };
+  };
+  const cases = [
+    // [what, which keys refuse (null: all), operation, message]
+    ['add, all writes refused', null, (g) => g.S.addChild(), 'Çocuk eklenemedi: kayıt yapılamadı.'],
+    ['add, only the list refused', (k) => k === LIST, (g) => g.S.addChild(), 'Çocuk eklenemedi: kayıt yapılamadı.'],
+    ['switch', null, (g, id) => g.S.useChild(id), 'Çocuk değiştirilemedi: kayıt yapılamadı.'],
+    ['delete', null, (g, id) => g.S.removeChild(id), 'Çocuk silinemedi: kayıt yapılamadı.'],
+  ];
+  for (const [what, which, op, message] of cases) {
+    const { g, id } = base();
+    const before = g.dump();
+    const kids = g.kids();
+    const restore = failWrites(g.window, which);
+    assert.throws(() => op(g, id), { message }, what);
+    restore();
+    assert.deepEqual(g.dump(), before, what);
+    assert.deepEqual(g.kids(), kids, what);
+    assert.equal(g.S.currentChild(), '', what);
+    assert.equal(g.S.get().child.name, 'Ela', what);
+  }
+  // The first child of a fresh start was never written: a failed add takes back
+  // the record it wrote for it too.
+  const g = game({});
+  const restore = failWrites(g.window, (k) => k === LIST);
+  assert.throws(() => g.S.addChild(), { message: 'Çocuk eklenemedi: kayıt yapılamadı.' });
+  restore();
+  assert.deepEqual(g.dump(), {});
+});
+
+test('two children playing in turn: each one\'s statistics stay in its own record', () => {
+  const g = game({ [KEY]: rec('Ela') });
+  g.S.recordAnswer('harf', 'A', true);
+  g.S.recordAnswer('harf', 'A', true);
+  g.S.addStars(3);
+  const id = g.S.addChild();
+  g.S.setOnboarded(true);
+  g.S.recordAnswer('harf', 'A', false);
+  g.S.recordAnswer('hece', 'MA', false);
+  g.S.addHistory({ mode: 'Deneme', c: 0, w: 2 });
+  g.S.useChild('');
+  g.S.recordAnswer('harf', 'A', true);
+  g.S.useChild(id);
+  g.S.addTime(5);
+
+  const a = g.stored(KEY);
+  const b = g.stored(KEY + '.' + id);
+  assert.deepEqual([a.totalCorrect, a.totalWrong, a.stars, a.items['harf:A'].c, a.items['harf:A'].w], [3, 0, 8, 3, 0]);
+  assert.equal(a.history.length, 0);
+  assert.deepEqual([b.totalCorrect, b.totalWrong, b.stars, b.items['harf:A'].w, b.items['hece:MA'].w], [0, 2, 0, 1, 1]);
+  assert.equal(b.history.length, 1);
+  assert.equal(a.items['hece:MA'], undefined);
+  const today = g.S.dateKey();
+  assert.equal(b.days[today].sec, 5);
+  assert.equal(a.days[today].sec, 0);
+  // A backup restored and a reset act on the child now playing only.
+  const aText = g.ls.getItem(KEY);
+  g.S.importData(JSON.stringify({ stars: 40, child: { name: 'Ege', companion: 'aslan' } }));
+  assert.equal(g.stored(KEY + '.' + id).stars, 40);
+  assert.equal(g.list().children[1].companion, 'aslan');
+  g.S.reset();
+  assert.equal(g.stored(KEY + '.' + id).stars, 0);
+  assert.equal(g.ls.getItem(KEY), aText);
+});
+
+test('at most 8 children: the ninth is refused and nothing changes', () => {
+  const g = game({ [KEY]: rec('Ela') });
+  for (let i = 1; i < g.S.CHILD_MAX; i++) g.S.addChild();
+  assert.equal(g.kids().length, 8);
+  assert.equal(new Set(g.kids().map((c) => c.id)).size, 8);
+  const before = g.dump();
+  assert.throws(() => g.S.addChild(), { message: 'En fazla 8 çocuk eklenebilir.' });
+  assert.deepEqual(g.dump(), before);
+  assert.equal(Object.keys(before).filter((k) => k.startsWith(KEY)).length, 8);
+});

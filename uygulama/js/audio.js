@@ -30,7 +30,7 @@
   }
   // Turkish rules whatever locale data the browser carries: I → ı, İ → i.
   function lowerTr(s) {
-    return String(s).replace(/I/g, 'ı').replace(/İ/g, 'i').toLowerCase();
+    return KZ.data.lowerTr(s);
   }
 
   /* ---------- Speech ---------- */
@@ -202,12 +202,7 @@
   }
 
   function letterSound(letter) {
-    var map = settings().ttsMap;
-    var own = map && Object.prototype.hasOwnProperty.call(map, letter) ? map[letter] : null;
-    if (typeof own === 'string' && own.trim() !== '') return own;
-    var table = KZ.data && KZ.data.TTS_SOUND;
-    if (table && Object.prototype.hasOwnProperty.call(table, letter) && table[letter]) return table[letter];
-    return lowerTr(letter);
+    return KZ.data.letterSound(letter, settings().ttsMap);
   }
 
   function speakKind(kind, text) {

@@ -9,11 +9,10 @@
   const audio = () => KZ.audio;
   const ui = () => KZ.ui;
 
-  // Turkish case mapping done by hand: I/ı and İ/i must never meet, and the
-  // plain toLowerCase of İ leaves a combining dot behind.
   function trLower(v) {
-    return String(v).replace(/I/g, 'ı').replace(/İ/g, 'i').toLowerCase();
+    return data().lowerTr(v);
   }
+  // Turkish case mapping done by hand: I/ı and İ/i must never meet.
   function trUpper(v) {
     return String(v).replace(/i/g, 'İ').replace(/ı/g, 'I').toUpperCase();
   }

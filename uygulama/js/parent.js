@@ -42,7 +42,7 @@
   const esc = (v) => KZ.ui.esc(v);
   const rec = () => KZ.store.get();
   const own = (o, k) => !!o && typeof o === 'object' && Object.prototype.hasOwnProperty.call(o, k);
-  const lowerTr = (s) => String(s).replace(/I/g, 'ı').replace(/İ/g, 'i').toLowerCase();
+  const lowerTr = (s) => KZ.data.lowerTr(s);
   const isTab = (k) => TABS.some((t) => t[0] === k);
   const levels = () => (KZ.curriculum && KZ.curriculum.LEVELS) || [];
 
@@ -362,12 +362,9 @@
     return 'Bilgisayardaki ses (internetsiz)';
   }
 
-  // The text the speech voice reads for the letter: blanks only count as no
-  // text of the adult's, as they do for the voice itself.
+  // The text the speech voice reads for the letter, by the same rule as the voice.
   function soundText(letter) {
-    const map = rec().settings.ttsMap;
-    if (own(map, letter) && typeof map[letter] === 'string' && map[letter].trim() !== '') return map[letter];
-    return KZ.data.TTS_SOUND[letter] || lowerTr(letter);
+    return KZ.data.letterSound(letter, rec().settings.ttsMap);
   }
 
   // Stores only what differs from the built-in sound, so a later change of

@@ -64,7 +64,7 @@
   const fmt = (v) => KZ.ui.fmt(v);
   const rec = () => KZ.store.get();
   const has = (map, key) => !!map && typeof map === 'object' && Object.prototype.hasOwnProperty.call(map, String(key));
-  const lower = (s) => String(s).toLocaleLowerCase('tr-TR');
+  const lower = (s) => KZ.data.lowerTr(s);
 
   function draw(html) {
     const root = document.getElementById('app');

@@ -23,14 +23,7 @@
   // ----------------------------------------------------------------- random
 
   function shuffle(list) {
-    var a = Array.prototype.slice.call(list || []);
-    for (var i = a.length - 1; i > 0; i--) {
-      var j = Math.floor(Math.random() * (i + 1));
-      var x = a[i];
-      a[i] = a[j];
-      a[j] = x;
-    }
-    return a;
+    return KZ.data.shuffle(list);
   }
 
   function pick(list) {
@@ -62,10 +55,8 @@
     }
   }
 
-  // The dotted and dotless i are mapped by hand first: a plain lower-casing
-  // turns İ into "i" plus a combining dot and I into the dotted i.
   function lowerTr(s) {
-    return s.replace(/I/g, 'ı').replace(/İ/g, 'i').toLowerCase();
+    return KZ.data.lowerTr(s);
   }
 
   function fmt(v) {

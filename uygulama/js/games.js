@@ -756,11 +756,8 @@
     harfYazma,
     cumleOku,
     cumleKur,
-    head,
-    spk,
-    picButton,
-    wordPool,
-    micButton,
+    // Tracing's judge and square size, looked up here so tests and the
+    // benchmark can watch or replace them.
     score,
     squareSize,
   };

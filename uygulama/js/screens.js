@@ -299,8 +299,8 @@
     const D = KZ.data;
     const ex = D.LETTER_EXAMPLE[L] || null;
     const hint = has(D.LETTER_HINT, L) ? D.LETTER_HINT[L] : '';
-    const exWord = ex ? (ex.w || ex.word || ex[0] || '') : '';
-    const exPic = ex ? (ex.pic || ex[1] || '') : '';
+    const exWord = ex ? ex.w : '';
+    const exPic = ex ? ex.pic : '';
     const marked = Array.from(String(exWord)).map((ch) => ch === L ? '<em>' + esc(ch) + '</em>' : esc(ch)).join('');
     const html =
       '<div class="ldetail">' +
@@ -415,11 +415,6 @@
     });
   }
 
-  function optParts(o) {
-    if (Array.isArray(o)) return { w: o[0], pic: o[1] };
-    return { w: o.w != null ? o.w : o.word, pic: o.pic };
-  }
-
   // Words are spoken without the marks that would make the voice pause or read them aloud.
   function bare(word) {
     return String(word).replace(/[.,!?'’]/g, '');
@@ -494,9 +489,8 @@
             '<button type="button" class="btn sun" data-act="listen">🔊 Soruyu dinle</button>' +
           '</div>' +
           '<div class="opts pics">' + Q.opts.map((o, i) => {
-            const x = optParts(o);
-            return '<button type="button" class="opt" data-i="' + i + '">' + KZ.ui.pic(x.pic, 'scene') +
-              '<span class="word-opt">' + fmt(x.w) + '</span></button>';
+            return '<button type="button" class="opt" data-i="' + i + '">' + KZ.ui.pic(o.pic, 'scene') +
+              '<span class="word-opt">' + fmt(o.w) + '</span></button>';
           }).join('') + '</div>' +
         '</div>');
       const screenEl = root.firstElementChild;

@@ -47,6 +47,41 @@
     return text(v).replace(/[&<>"']/g, function (c) { return ENTITIES[c]; });
   }
 
+  // ----------------------------------------------------------------- markup
+
+  // A piece of markup that its maker vouched for: built by html, or marked
+  // with trusted where a fixed or already escaped text is made. Builders place
+  // a fragment as markup; every other value they get is shown as text.
+  function Markup(s) {
+    this.html = s;
+  }
+  Markup.prototype.toString = function () { return this.html; };
+
+  function trusted(s) {
+    return s instanceof Markup ? s : new Markup(text(s));
+  }
+
+  // One value in markup: a fragment as it is, a list entry by entry, anything
+  // else as escaped text.
+  function markup(v) {
+    if (v instanceof Markup) return v.html;
+    if (Array.isArray(v)) return v.map(markup).join('');
+    return esc(v);
+  }
+
+  // The one way the game writes markup: html`<b>${name}</b>` escapes name.
+  function html(strings) {
+    var out = strings[0];
+    for (var i = 1; i < strings.length; i++) out += markup(arguments[i]) + strings[i];
+    return new Markup(out);
+  }
+
+  // A dialog's content and the board's lead-in are documented as markup: a
+  // bare string stays markup there, as it always was; the game passes fragments.
+  function markupOrString(v) {
+    return typeof v === 'string' ? v : markup(v);
+  }
+
   function record() {
     try {
       return KZ.store && KZ.store.get ? KZ.store.get() : null;
@@ -201,7 +236,7 @@
     return all[all.length - 1];
   }
 
-  function modal(html, conf) {
+  function modal(content, conf) {
     conf = conf || {};
     var closable = conf.close !== false;
     var bg = document.createElement('div');
@@ -220,7 +255,7 @@
       x.textContent = '✕';
       box.appendChild(x);
     }
-    box.insertAdjacentHTML('beforeend', text(html));
+    box.insertAdjacentHTML('beforeend', markupOrString(content));
     bg.appendChild(box);
 
     var before = document.activeElement;
@@ -355,7 +390,7 @@
     var cls = function (base, extra) { return base + (extra ? ' ' + esc(extra) : ''); };
 
     root.innerHTML =
-      '<div class="' + cls('tb', conf.boardClass) + '">' + text(conf.before) +
+      '<div class="' + cls('tb', conf.boardClass) + '">' + markupOrString(conf.before) +
       '<div class="tb-slots">' +
       answer.map(function (v, i) { return '<div class="' + cls('slot', conf.slotClass) + '" data-i="' + i + '"></div>'; }).join('') +
       '</div></div><div class="tb-tray"></div>';
@@ -595,6 +630,8 @@
     wait: wait,
     esc: esc,
     fmt: fmt,
+    html: html,
+    trusted: trusted,
     locative: locative,
     pic: pic,
     companion: companion,

@@ -8,6 +8,12 @@
   const data = () => KZ.data;
   const audio = () => KZ.audio;
   const ui = () => KZ.ui;
+  // Markup is written with html`...`, which escapes every value it is given;
+  // fmt and pic make markup of their own, marked trusted where it is made.
+  const html = (...parts) => ui().html(...parts);
+  const fmt = (v) => ui().trusted(ui().fmt(v));
+  const pic = (p, cls) => ui().trusted(ui().pic(p, cls));
+  const el = (fragment) => ui().el(String(fragment));
 
   function trLower(v) {
     return data().lowerTr(v);
@@ -66,21 +72,18 @@
   // ---- building blocks --------------------------------------------------
 
   function head(stage, title, sub) {
-    const esc = ui().esc;
-    const h = ui().el('<h2 class="prompt">' + esc(title) +
-      (sub ? '<small>' + esc(sub) + '</small>' : '') + '</h2>');
+    const h = el(html`<h2 class="prompt">${title}${sub ? html`<small>${sub}</small>` : ''}</h2>`);
     stage.appendChild(h);
     return h;
   }
 
   function spk() {
-    return '<span class="spk" aria-hidden="true">🔊</span>';
+    return html`<span class="spk" aria-hidden="true">🔊</span>`;
   }
 
   // Appends the pressable picture of a word or sentence; returns its button.
   function picButton(stage, picture, cls, onTap) {
-    const row = ui().el('<div class="center picrow"><button class="picbtn" aria-label="Dinle">' +
-      ui().pic(picture, cls) + spk() + '</button></div>');
+    const row = el(html`<div class="center picrow"><button class="picbtn" aria-label="Dinle">${pic(picture, cls)}${spk()}</button></div>`);
     stage.appendChild(row);
     const btn = row.querySelector('button');
     if (onTap) onPress(btn, onTap);
@@ -96,7 +99,7 @@
     const a = audio();
     if (!a || !a.micOK) return null;
     const first = '🎤 ' + (label || 'Sen de söyle');
-    const btn = ui().el('<button class="btn mic"></button>');
+    const btn = el(html`<button class="btn mic"></button>`);
     btn.textContent = first;
     onPress(btn, () => {
       if (btn.disabled) return;
@@ -129,7 +132,7 @@
   }
 
   function span(cls, text) {
-    return '<span class="' + cls + '">' + ui().fmt(text) + '</span>';
+    return html`<span class="${cls}">${fmt(text)}</span>`;
   }
 
   // ---- letter and syllable choice games ----------------------------------
@@ -143,15 +146,14 @@
     const lower = ctx.ease === 0 && trLower(L) !== L && Math.random() < 0.3;
     const opts = optionList(L, d.letterDistractors(L, n - 1));
     head(stage, lower ? 'Bu harfin küçüğünü bul! 🔍' : 'Aynı harfi bul! 🔍', 'Harfe dokun, sesini dinle 👂');
-    const card = ui().el('<div class="center"><button class="bigcard letter">' +
-      ui().fmt(L) + spk() + '</button></div>');
+    const card = el(html`<div class="center"><button class="bigcard letter">${fmt(L)}${spk()}</button></div>`);
     stage.appendChild(card);
     onPress(card.querySelector('button'), () => a.letter(L));
     a.letter(L);
     // In lower-case mode the options are the small letters whatever the
     // display setting: finding the small form is the whole exercise.
     ui().options(stage, opts,
-      (v) => '<span class="letter-opt">' + (lower ? ui().esc(trLower(v)) : ui().fmt(v)) + '</span>',
+      (v) => html`<span class="letter-opt">${lower ? trLower(v) : fmt(v)}</span>`,
       L, api, {
         cls: 'letters',
         onCorrect: () => a.letter(L),
@@ -190,7 +192,7 @@
       sub = 'Hangi heceyi duydun?';
     }
     head(stage, 'Dinle ve bul! 👂', sub);
-    const box = ui().el('<div class="center"><button class="speaker pulse" aria-label="Tekrar dinle">🔊</button></div>');
+    const box = el(html`<div class="center"><button class="speaker pulse" aria-label="Tekrar dinle">🔊</button></div>`);
     stage.appendChild(box);
     onPress(box.querySelector('button'), play);
     const asked = autoPlay(stage, api, 350, play);
@@ -208,10 +210,8 @@
     api.item('hece', syl);
     const letters = Array.from(syl);
     head(stage, 'Sesleri birleştir! 🔗', 'Harflere dokun, seslerini dinle. Birleşince ne olur?');
-    const fmt = ui().fmt;
-    const row = ui().el('<div class="blend">' +
-      letters.map((l, i) => (i ? '<span class="plus">+</span>' : '') + '<button class="lc">' + fmt(l) + '</button>').join('') +
-      '<span class="eq">=</span><span class="merged">' + fmt(syl) + '</span></div>');
+    const cards = letters.map((l, i) => html`${i ? html`<span class="plus">+</span>` : ''}<button class="lc">${fmt(l)}</button>`);
+    const row = el(html`<div class="blend">${cards}<span class="eq">=</span><span class="merged">${fmt(syl)}</span></div>`);
     stage.appendChild(row);
     row.querySelectorAll('.lc').forEach((btn, i) => {
       let timer = null;
@@ -233,7 +233,7 @@
       row.classList.add('near', 'merged');
       return a.blend(letters, syl);
     };
-    const btns = ui().el('<div class="row center"><button class="btn sun">🔊 Sesleri kaydır ve dinle</button></div>');
+    const btns = el(html`<div class="row center"><button class="btn sun">🔊 Sesleri kaydır ve dinle</button></div>`);
     stage.appendChild(btns);
     onPress(btns.querySelector('button'), blend);
     const asked = ctx.ease >= 1 ? autoPlay(stage, api, 500, blend) : api;
@@ -266,13 +266,11 @@
       say = (v) => a.syllable(v);
     }
     head(stage, 'Yazılanı oku! 👀', 'Hayvanların sesini dinle. Hangisi doğru okudu?');
-    stage.appendChild(ui().el('<div class="center"><div class="bigcard ' + (wordMode ? 'word' : 'syl') +
-      ' still">' + ui().fmt(target) + '</div></div>'));
+    stage.appendChild(el(html`<div class="center"><div class="bigcard ${wordMode ? 'word' : 'syl'} still">${fmt(target)}</div></div>`));
     const faces = ui().shuffle(FACES);
     opts = ui().shuffle(opts);
-    const grid = ui().el('<div class="listen-grid">' + opts.map((v, i) =>
-      '<div class="listen-card"><button class="lc-play">' + faces[i] +
-      '<span>🔊 Dinle</span></button><button class="lc-pick">✅ Bu!</button></div>').join('') + '</div>');
+    const grid = el(html`<div class="listen-grid">${opts.map((v, i) =>
+      html`<div class="listen-card"><button class="lc-play">${faces[i]}<span>🔊 Dinle</span></button><button class="lc-pick">✅ Bu!</button></div>`)}</div>`);
     stage.appendChild(grid);
     const cards = Array.from(grid.querySelectorAll('.listen-card'));
     let complete = false;
@@ -306,9 +304,8 @@
   // ---- word and sentence choice games ------------------------------------
 
   function chipRow(syls, gap) {
-    const fmt = ui().fmt;
-    return syls.map((s, i) => (i ? '<span class="plus">+</span>' : '') +
-      (i === gap ? '<span class="chip q">?</span>' : '<button class="chip">' + fmt(s) + '</button>')).join('');
+    return syls.map((s, i) => html`${i ? html`<span class="plus">+</span>` : ''}${
+      i === gap ? html`<span class="chip q">?</span>` : html`<button class="chip">${fmt(s)}</button>`}`);
   }
 
   function kelimeyiBul(stage, ctx, api, p) {
@@ -318,8 +315,8 @@
     const W = ctx.pick(pool, 'kelime', (w) => w.w);
     api.item('kelime', W.w);
     head(stage, 'Resimdeki kelimeyi bul! 🖼️', 'Hecelere dokunup dinleyebilirsin');
-    stage.appendChild(ui().el('<div class="center picrow">' + ui().pic(W.pic, 'big') + '</div>'));
-    const chips = ui().el('<div class="chips">' + chipRow(W.syl, -1) + '</div>');
+    stage.appendChild(el(html`<div class="center picrow">${pic(W.pic, 'big')}</div>`));
+    const chips = el(html`<div class="chips">${chipRow(W.syl, -1)}</div>`);
     stage.appendChild(chips);
     chips.querySelectorAll('button.chip').forEach((b, i) => onPress(b, () => a.syllable(W.syl[i])));
     const opts = optionList(W, d.wordDistractors(W, ctx.opt(3) - 1, pool));
@@ -342,8 +339,7 @@
     const missing = W.syl[gap];
     head(stage, 'Eksik heceyi bul! ❓', 'Resme bak, kelimeyi dinle');
     picButton(stage, W.pic, '', () => a.word(W.w));
-    const chips = ui().el('<div class="chips">' + chipRow(W.syl, gap) +
-      '<span class="plus">=</span><span class="chip result">' + ui().fmt(W.w) + '</span></div>');
+    const chips = el(html`<div class="chips">${chipRow(W.syl, gap)}<span class="plus">=</span><span class="chip result">${fmt(W.w)}</span></div>`);
     stage.appendChild(chips);
     chips.querySelectorAll('button.chip').forEach((b) => onPress(b, () => a.syllable(trUpper(b.textContent))));
     const others = [];
@@ -382,22 +378,21 @@
     api.item('cumle', S.t);
     head(stage, 'Cümleyi oku, resmini bul! 📖', 'Kelimelere dokunup dinleyebilirsin');
     const words = S.t.split(' ');
-    const box = ui().el('<div class="sentence">' +
-      words.map((w) => '<button class="sw">' + ui().fmt(w) + '</button>').join(' ') + '</div>');
+    const box = el(html`<div class="sentence">${words.map((w, i) => html`${i ? ' ' : ''}<button class="sw">${fmt(w)}</button>`)}</div>`);
     stage.appendChild(box);
     const btns = Array.from(box.querySelectorAll('.sw'));
     btns.forEach((b, i) => onPress(b, () => a.word(words[i].replace(/[.,!?]/g, ''))));
     const readAlong = () => a.readWords(words, (i) => {
       btns.forEach((b, j) => b.classList.toggle('hl', j === i));
     });
-    const row = ui().el('<div class="row center"><button class="btn sky">🐢 Birlikte oku</button></div>');
+    const row = el(html`<div class="row center"><button class="btn sky">🐢 Birlikte oku</button></div>`);
     stage.appendChild(row);
     onPress(row.querySelector('button'), readAlong);
     // Sentences are told apart by their pictures only, so a look-alike
     // picture would make two options equally right.
     const distractors = ui().shuffle(d.SENTENCES.filter((x) => x !== S && x.pic !== S.pic))
       .slice(0, ctx.opt(3) - 1);
-    ui().options(stage, optionList(S, distractors), (x) => ui().pic(x.pic, 'scene'), S, api, {
+    ui().options(stage, optionList(S, distractors), (x) => pic(x.pic, 'scene'), S, api, {
       cls: 'pics',
       onCorrect: readAlong,
       onReveal: readAlong,
@@ -416,7 +411,7 @@
 
   // Board plumbing shared by the three arrangement games.
   function arrange(stage, api, conf) {
-    const holder = ui().el('<div class="board"></div>');
+    const holder = el(html`<div class="board"></div>`);
     stage.appendChild(holder);
     let board = null;
     board = ui().tileBoard(holder, {
@@ -460,7 +455,7 @@
       boardClass: 'train',
       slotClass: 'wagon-slot',
       tileClass: 'wagon',
-      before: '<div class="loco">🚂</div>',
+      before: html`<div class="loco">🚂</div>`,
       prefill: ctx.ease === 2 ? 1 : 0,
       onPlay: (v) => a.syllable(v),
       onSolved: (holder) => {
@@ -641,7 +636,7 @@
     const s = squareSize(window);
     const r = window.devicePixelRatio || 1;
     head(stage, 'Harfi yaz! ✍️', 'Parmağınla ya da fareyle noktalı harfin üstünden geç');
-    const wrap = ui().el('<div class="trace-wrap"><canvas class="trace-guide"></canvas><canvas class="trace-draw"></canvas></div>');
+    const wrap = el(html`<div class="trace-wrap"><canvas class="trace-guide"></canvas><canvas class="trace-draw"></canvas></div>`);
     wrap.style.width = wrap.style.height = s + 'px';
     const guide = wrap.querySelector('.trace-guide');
     const draw = wrap.querySelector('.trace-draw');
@@ -655,8 +650,7 @@
     const gg = contexts[0];
     const dg = contexts[1];
     stage.appendChild(wrap);
-    const row = ui().el('<div class="row center"><button class="btn sky">🔊 ' + ui().fmt(L) +
-      '</button><button class="btn ghost-btn">🧽 Sil</button><button class="btn grass">✅ Bitti</button></div>');
+    const row = el(html`<div class="row center"><button class="btn sky">🔊 ${fmt(L)}</button><button class="btn ghost-btn">🧽 Sil</button><button class="btn grass">✅ Bitti</button></div>`);
     stage.appendChild(row);
     const [soundBtn, clearBtn, doneBtn] = row.querySelectorAll('button');
     const asked = autoPlay(stage, api, 300, () => a.letter(L));

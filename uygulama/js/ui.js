@@ -76,8 +76,9 @@
     return new Markup(out);
   }
 
-  // A dialog's content and the board's lead-in are documented as markup: a
-  // bare string stays markup there, as it always was; the game passes fragments.
+  // A dialog's content, the board's lead-in and a choice's label are documented
+  // as markup: a bare string stays markup there, as it always was; the game
+  // passes fragments.
   function markupOrString(v) {
     return typeof v === 'string' ? v : markup(v);
   }
@@ -370,7 +371,7 @@
       var b = document.createElement('button');
       b.type = 'button';
       b.className = 'opt';
-      b.innerHTML = render(v);
+      b.innerHTML = markupOrString(render(v));
       b.addEventListener('click', function () { press(b, v); });
       buttons.push(b);
       values.push(v);

@@ -620,65 +620,77 @@
     return { coverage, outside, pass: coverage >= 0.55 && outside <= 0.4 };
   }
 
-  function harfYazma(stage, ctx, api, p) {
+  // The letter to trace: the one the parameters name, else the picker's.
+  function tracingLetter(ctx, p) {
     const d = data();
-    const a = audio();
-    let L;
     if (p && p.letter != null && p.letter !== '') {
-      L = trUpper(p.letter);
+      const L = trUpper(p.letter);
       if (!d.ALPHABET.includes(L)) throw new Error('Bilinmeyen harf: ' + p.letter);
-    } else {
-      L = ctx.pick(d.ALPHABET, 'yazma');
+      return L;
     }
-    api.item('yazma', L);
-    api.tries(3);
-    const glyph = lowercaseOn() ? trLower(L) : L;
-    const s = squareSize(window);
+    return ctx.pick(d.ALPHABET, 'yazma');
+  }
+
+  // The strokes of one tracing and the pointer drawing the current one: the
+  // rules of the pad, apart from its canvas and events.
+  function strokePad() {
+    const strokes = [];
+    let active = null;
+    return {
+      strokes,
+      begin(id, pt) {
+        active = id;
+        strokes.push([pt]);
+      },
+      // Tells whether the point belongs to the stroke being drawn.
+      extend(id, pt) {
+        if (active === null || id !== active) return false;
+        strokes[strokes.length - 1].push(pt);
+        return true;
+      },
+      end(id) {
+        if (id === active) active = null;
+      },
+      clear() {
+        strokes.length = 0;
+        active = null;
+      },
+    };
+  }
+
+  // The square with the dotted guide below and the child's ink above, each
+  // canvas at the screen's pixel density.
+  function tracingSquare(stage, s) {
     const r = window.devicePixelRatio || 1;
-    head(stage, 'Harfi yaz! ✍️', 'Parmağınla ya da fareyle noktalı harfin üstünden geç');
     const wrap = el(html`<div class="trace-wrap"><canvas class="trace-guide"></canvas><canvas class="trace-draw"></canvas></div>`);
     wrap.style.width = wrap.style.height = s + 'px';
     const guide = wrap.querySelector('.trace-guide');
     const draw = wrap.querySelector('.trace-draw');
-    const contexts = [guide, draw].map((c) => {
+    const [gg, dg] = [guide, draw].map((c) => {
       c.width = c.height = Math.round(s * r);
       c.style.width = c.style.height = s + 'px';
       const g = c.getContext('2d');
       g.scale(r, r);
       return g;
     });
-    const gg = contexts[0];
-    const dg = contexts[1];
     stage.appendChild(wrap);
-    const row = el(html`<div class="row center"><button class="btn sky">🔊 ${fmt(L)}</button><button class="btn ghost-btn">🧽 Sil</button><button class="btn grass">✅ Bitti</button></div>`);
-    stage.appendChild(row);
-    const [soundBtn, clearBtn, doneBtn] = row.querySelectorAll('button');
-    const asked = autoPlay(stage, api, 300, () => a.letter(L));
+    return { draw, gg, dg };
+  }
 
-    const strokes = [];
-    let active = null;
-    let finished = false;
+  function paintGuide(gg, glyph, s, solid) {
+    gg.clearRect(0, 0, s, s);
+    setGlyphFont(gg, s);
+    gg.fillStyle = solid ? '#5cc96b' : '#eef0ff';
+    gg.fillText(glyph, s / 2, 0.54 * s);
+    gg.setLineDash([6, 9]);
+    gg.lineWidth = 3;
+    gg.strokeStyle = solid ? '#3a9e48' : '#9aa3d9';
+    gg.strokeText(glyph, s / 2, 0.54 * s);
+    gg.setLineDash([]);
+  }
 
-    const paintGuide = (solid) => {
-      gg.clearRect(0, 0, s, s);
-      setGlyphFont(gg, s);
-      gg.fillStyle = solid ? '#5cc96b' : '#eef0ff';
-      gg.fillText(glyph, s / 2, 0.54 * s);
-      gg.setLineDash([6, 9]);
-      gg.lineWidth = 3;
-      gg.strokeStyle = solid ? '#3a9e48' : '#9aa3d9';
-      gg.strokeText(glyph, s / 2, 0.54 * s);
-      gg.setLineDash([]);
-    };
-    const redraw = () => {
-      dg.clearRect(0, 0, s, s);
-      paintStrokes(dg, strokes, 0.075 * s, '#ff6b6b');
-    };
-    const wipe = () => {
-      strokes.length = 0;
-      active = null;
-      redraw();
-    };
+  // Pointer input on the ink canvas, in the square's own coordinates.
+  function bindInk(draw, pad, s, redraw) {
     const point = (e) => {
       const b = draw.getBoundingClientRect();
       return {
@@ -686,7 +698,6 @@
         y: (e.clientY - b.top) * s / (b.height || s),
       };
     };
-
     draw.addEventListener('pointerdown', (e) => {
       e.preventDefault();
       try {
@@ -694,47 +705,67 @@
       } catch (err) {
         // Drawing goes on without capture; the stroke just ends at the edge.
       }
-      active = e.pointerId;
-      strokes.push([point(e)]);
+      pad.begin(e.pointerId, point(e));
       redraw();
     });
     draw.addEventListener('pointermove', (e) => {
-      if (active === null || e.pointerId !== active) return;
-      strokes[strokes.length - 1].push(point(e));
-      redraw();
+      if (pad.extend(e.pointerId, point(e))) redraw();
     });
-    const end = (e) => {
-      if (e.pointerId === active) active = null;
-    };
+    const end = (e) => pad.end(e.pointerId);
     draw.addEventListener('pointerup', end);
     draw.addEventListener('pointercancel', end);
+  }
 
+  function harfYazma(stage, ctx, api, p) {
+    const a = audio();
+    const L = tracingLetter(ctx, p);
+    api.item('yazma', L);
+    api.tries(3);
+    const glyph = lowercaseOn() ? trLower(L) : L;
+    const s = squareSize(window);
+    head(stage, 'Harfi yaz! ✍️', 'Parmağınla ya da fareyle noktalı harfin üstünden geç');
+    const { draw, gg, dg } = tracingSquare(stage, s);
+    const row = el(html`<div class="row center"><button class="btn sky">🔊 ${fmt(L)}</button><button class="btn ghost-btn">🧽 Sil</button><button class="btn grass">✅ Bitti</button></div>`);
+    stage.appendChild(row);
+    const [soundBtn, clearBtn, doneBtn] = row.querySelectorAll('button');
+    const asked = autoPlay(stage, api, 300, () => a.letter(L));
+    const pad = strokePad();
+    let finished = false;
+    const redraw = () => {
+      dg.clearRect(0, 0, s, s);
+      paintStrokes(dg, pad.strokes, 0.075 * s, '#ff6b6b');
+    };
+    const wipe = () => {
+      pad.clear();
+      redraw();
+    };
+    const solve = () => {
+      finished = true;
+      paintGuide(gg, glyph, s, true);
+    };
+    bindInk(draw, pad, s, redraw);
     onPress(soundBtn, () => a.letter(L));
     onPress(clearBtn, wipe);
     onPress(doneBtn, () => {
       if (finished) return;
-      if (!strokes.length) {
+      if (!pad.strokes.length) {
         a.text('Önce harfin üstünden geç');
         return;
       }
       // Through the module object, so a benchmark or test can watch it.
-      const res = games.score(glyph, strokes, s);
-      if (res.pass) {
-        finished = true;
-        paintGuide(true);
+      if (games.score(glyph, pad.strokes, s).pass) {
+        solve();
         asked.answer(true, a.letter(L));
         return;
       }
       const reply = asked.answer(false);
       wipe();
       if (reply === 'reveal') {
-        finished = true;
-        paintGuide(true);
+        solve();
         a.letter(L);
       }
     });
-
-    paintGuide(false);
+    paintGuide(gg, glyph, s, false);
     redraw();
   }
 

@@ -418,141 +418,157 @@
     return String(word).replace(/[.,!?'’]/g, '');
   }
 
+  // A story being read: the story, when it was opened, and the page shown.
   function reader(story) {
     KZ.app.setActive(true);
-    const opened = Date.now();
-    const pages = story.pages;
-    let page = 0;
+    showPage({ story, opened: Date.now(), page: 0 });
+  }
 
-    function leave() {
-      KZ.audio.stop();
+  function leaveReader() {
+    KZ.audio.stop();
+    KZ.app.setActive(false);
+    KZ.app.go('stories');
+  }
+
+  function pageView(rd, words) {
+    const pages = rd.story.pages;
+    const p = pages[rd.page];
+    const last = rd.page === pages.length - 1;
+    const wordButtons = words.map((w, i) => join(i ? ' ' : '', html`<button type="button" class="sw" data-i="${i}">${fmt(w)}</button>`));
+    return join(
+      html`<div class="screen reader">`,
+        html`<header class="topbar">`,
+          html`<button type="button" class="iconbtn" data-act="back" aria-label="Geri">⬅️</button>`,
+          html`<div class="gs-title">📖 ${rd.story.title}</div>`,
+          html`<div class="pg">${rd.page + 1} / ${pages.length}</div>`,
+        html`</header>`,
+        html`<div class="page card">${pic(p.pic, 'scene')}`,
+          html`<div class="sentence big">${wordButtons}</div>`,
+        html`</div>`,
+        html`<div class="row center">`,
+          html`<button type="button" class="btn sky" data-act="slow">🐢 Kelime kelime oku</button>`,
+          html`<button type="button" class="btn sun" data-act="read">🔊 Oku</button>`,
+        html`</div>`,
+        html`<div class="row center nav">`,
+          html`<button type="button" class="btn ghost-btn" data-act="prev"${rd.page === 0 ? ' disabled' : ''}>◀ Geri</button>`,
+          html`<button type="button" class="btn grass" data-act="next">${last ? 'Soruya geç ❓' : 'İleri ▶'}</button>`,
+        html`</div>`,
+      html`</div>`);
+  }
+
+  function showPage(rd) {
+    KZ.audio.stop();
+    const pages = rd.story.pages;
+    const p = pages[rd.page];
+    const last = rd.page === pages.length - 1;
+    const words = String(p.t).split(' ');
+    const root = draw(pageView(rd, words));
+    const sw = Array.from(root.querySelectorAll('.sw'));
+    sw.forEach((b) => b.addEventListener('click', () => {
+      KZ.audio.word(bare(words[Number(b.getAttribute('data-i'))]));
+    }));
+    onClick(root, '[data-act="slow"]', () => {
+      KZ.audio.readWords(words, (i) => { sw.forEach((b, j) => b.classList.toggle('hl', j === i)); });
+    });
+    onClick(root, '[data-act="read"]', () => { KZ.audio.sentence(p.t); });
+    onClick(root, '[data-act="prev"]', () => { if (rd.page > 0) { rd.page -= 1; showPage(rd); } });
+    onClick(root, '[data-act="next"]', () => {
+      if (last) showQuiz(rd); else { rd.page += 1; showPage(rd); }
+    });
+    onClick(root, '[data-act="back"]', leaveReader);
+  }
+
+  function quizView(Q) {
+    return join(
+      html`<div class="screen reader">`,
+        html`<header class="topbar">`,
+          html`<button type="button" class="iconbtn" data-act="back" aria-label="Geri">⬅️</button>`,
+          html`<div class="gs-title">❓ Hikâye sorusu</div>`,
+          starBox(),
+        html`</header>`,
+        html`<div class="card center">`,
+          html`<div class="sentence big">${fmt(Q.q)}</div>`,
+          html`<button type="button" class="btn sun" data-act="listen">🔊 Soruyu dinle</button>`,
+        html`</div>`,
+        html`<div class="opts pics">${Q.opts.map((o, i) =>
+          html`<button type="button" class="opt" data-i="${i}">${pic(o.pic, 'scene')}<span class="word-opt">${fmt(o.w)}</span></button>`)}</div>`,
+      html`</div>`);
+  }
+
+  function showQuiz(rd) {
+    KZ.audio.stop();
+    const Q = rd.story.quiz;
+    let firstTry = true;
+    let closed = false;
+    const root = draw(quizView(Q));
+    const screenEl = root.firstElementChild;
+    onClick(root, '[data-act="listen"]', () => { KZ.audio.sentence(Q.q); });
+    onClick(root, '[data-act="back"]', () => {
       KZ.app.setActive(false);
       KZ.app.go('stories');
-    }
+    });
+    onClick(root, '.opt', (b) => {
+      if (closed || b.disabled) return;
+      const i = Number(b.getAttribute('data-i'));
+      if (i !== Q.a) {
+        firstTry = false;
+        b.classList.add('nope');
+        b.disabled = true;
+        KZ.audio.sfx('no');
+        KZ.audio.text(KZ.ui.pick(QUIZ_WRONG));
+        return;
+      }
+      closed = true;
+      b.classList.add('yes');
+      storySolved(rd, firstTry, screenEl);
+    });
+    KZ.audio.sentence(Q.q);
+  }
 
-    function drawPage() {
-      KZ.audio.stop();
-      const p = pages[page];
-      const last = page === pages.length - 1;
-      const words = String(p.t).split(' ');
-      const wordButtons = words.map((w, i) => join(i ? ' ' : '', html`<button type="button" class="sw" data-i="${i}">${fmt(w)}</button>`));
-      const root = draw(join(
-        html`<div class="screen reader">`,
-          html`<header class="topbar">`,
-            html`<button type="button" class="iconbtn" data-act="back" aria-label="Geri">⬅️</button>`,
-            html`<div class="gs-title">📖 ${story.title}</div>`,
-            html`<div class="pg">${page + 1} / ${pages.length}</div>`,
-          html`</header>`,
-          html`<div class="page card">${pic(p.pic, 'scene')}`,
-            html`<div class="sentence big">${wordButtons}</div>`,
-          html`</div>`,
-          html`<div class="row center">`,
-            html`<button type="button" class="btn sky" data-act="slow">🐢 Kelime kelime oku</button>`,
-            html`<button type="button" class="btn sun" data-act="read">🔊 Oku</button>`,
-          html`</div>`,
-          html`<div class="row center nav">`,
-            html`<button type="button" class="btn ghost-btn" data-act="prev"${page === 0 ? ' disabled' : ''}>◀ Geri</button>`,
-            html`<button type="button" class="btn grass" data-act="next">${last ? 'Soruya geç ❓' : 'İleri ▶'}</button>`,
-          html`</div>`,
-        html`</div>`));
-      const sw = Array.from(root.querySelectorAll('.sw'));
-      sw.forEach((b) => b.addEventListener('click', () => {
-        KZ.audio.word(bare(words[Number(b.getAttribute('data-i'))]));
-      }));
-      onClick(root, '[data-act="slow"]', () => {
-        KZ.audio.readWords(words, (i) => { sw.forEach((b, j) => b.classList.toggle('hl', j === i)); });
-      });
-      onClick(root, '[data-act="read"]', () => { KZ.audio.sentence(p.t); });
-      onClick(root, '[data-act="prev"]', () => { if (page > 0) { page -= 1; drawPage(); } });
-      onClick(root, '[data-act="next"]', () => {
-        if (last) quiz(); else { page += 1; drawPage(); }
-      });
-      onClick(root, '[data-act="back"]', leave);
-    }
+  // The reward: the answer and the read mark kept, stars, history, then the
+  // closing dialog.
+  async function storySolved(rd, right, screenEl) {
+    const story = rd.story;
+    const S = KZ.store;
+    S.recordAnswer('hikaye', story.id, right);
+    const cur = rec();
+    const first = !has(cur.storiesRead, story.id);
+    if (!cur.storiesRead || typeof cur.storiesRead !== 'object') cur.storiesRead = {};
+    cur.storiesRead[story.id] = Date.now();
+    S.save();
+    const won = first ? 3 : 1;
+    const newly = S.addStars(won) || [];
+    KZ.audio.sfx('win');
+    KZ.ui.confetti(60);
+    S.addHistory({
+      mode: 'Hikâye: ' + story.title,
+      c: right ? 1 : 0,
+      w: right ? 0 : 1,
+      total: 1,
+      sec: Math.round((Date.now() - rd.opened) / 1000),
+      stars: won,
+    });
+    KZ.app.setActive(false);
+    await KZ.audio.praise('Harika okudun!');
+    if (newly.length) await unlockPopup(newly);
+    // The reward is already kept; if the child has left the quiz meanwhile, the
+    // closing dialog would only cover the screen they chose.
+    if (!screenEl.isConnected) return;
+    storyDoneDialog(won);
+  }
 
-    function quiz() {
-      KZ.audio.stop();
-      const Q = story.quiz;
-      let firstTry = true;
-      let closed = false;
-      const root = draw(join(
-        html`<div class="screen reader">`,
-          html`<header class="topbar">`,
-            html`<button type="button" class="iconbtn" data-act="back" aria-label="Geri">⬅️</button>`,
-            html`<div class="gs-title">❓ Hikâye sorusu</div>`,
-            starBox(),
-          html`</header>`,
-          html`<div class="card center">`,
-            html`<div class="sentence big">${fmt(Q.q)}</div>`,
-            html`<button type="button" class="btn sun" data-act="listen">🔊 Soruyu dinle</button>`,
-          html`</div>`,
-          html`<div class="opts pics">${Q.opts.map((o, i) =>
-            html`<button type="button" class="opt" data-i="${i}">${pic(o.pic, 'scene')}<span class="word-opt">${fmt(o.w)}</span></button>`)}</div>`,
-        html`</div>`));
-      const screenEl = root.firstElementChild;
-      onClick(root, '[data-act="listen"]', () => { KZ.audio.sentence(Q.q); });
-      onClick(root, '[data-act="back"]', () => {
-        KZ.app.setActive(false);
-        KZ.app.go('stories');
-      });
-      onClick(root, '.opt', (b) => {
-        if (closed || b.disabled) return;
-        const i = Number(b.getAttribute('data-i'));
-        if (i !== Q.a) {
-          firstTry = false;
-          b.classList.add('nope');
-          b.disabled = true;
-          KZ.audio.sfx('no');
-          KZ.audio.text(KZ.ui.pick(QUIZ_WRONG));
-          return;
-        }
-        closed = true;
-        b.classList.add('yes');
-        solved(firstTry, screenEl);
-      });
-      KZ.audio.sentence(Q.q);
-    }
-
-    async function solved(right, screenEl) {
-      const S = KZ.store;
-      S.recordAnswer('hikaye', story.id, right);
-      const cur = rec();
-      const first = !has(cur.storiesRead, story.id);
-      if (!cur.storiesRead || typeof cur.storiesRead !== 'object') cur.storiesRead = {};
-      cur.storiesRead[story.id] = Date.now();
-      S.save();
-      const won = first ? 3 : 1;
-      const newly = S.addStars(won) || [];
-      KZ.audio.sfx('win');
-      KZ.ui.confetti(60);
-      S.addHistory({
-        mode: 'Hikâye: ' + story.title,
-        c: right ? 1 : 0,
-        w: right ? 0 : 1,
-        total: 1,
-        sec: Math.round((Date.now() - opened) / 1000),
-        stars: won,
-      });
-      KZ.app.setActive(false);
-      await KZ.audio.praise('Harika okudun!');
-      if (newly.length) await unlockPopup(newly);
-      // The reward is already kept; if the child has left the quiz meanwhile, the
-      // closing dialog would only cover the screen they chose.
-      if (!screenEl.isConnected) return;
-      const m = KZ.ui.modal(join(
-        html`<div class="center">`,
-          html`<div class="huge-emoji">📚⭐</div>`,
-          html`<h2>Hikâyeyi bitirdin!</h2>`,
-          html`<p>${won} yıldız kazandın.</p>`,
-          html`<button type="button" class="btn grass huge" data-act="lib">Kitaplığa dön</button>`,
-        html`</div>`), { close: false });
-      m.el.querySelector('[data-act="lib"]').addEventListener('click', () => {
-        m.close();
-        KZ.app.go('stories');
-      });
-    }
-
-    drawPage();
+  function storyDoneDialog(won) {
+    const m = KZ.ui.modal(join(
+      html`<div class="center">`,
+        html`<div class="huge-emoji">📚⭐</div>`,
+        html`<h2>Hikâyeyi bitirdin!</h2>`,
+        html`<p>${won} yıldız kazandın.</p>`,
+        html`<button type="button" class="btn grass huge" data-act="lib">Kitaplığa dön</button>`,
+      html`</div>`), { close: false });
+    m.el.querySelector('[data-act="lib"]').addEventListener('click', () => {
+      m.close();
+      KZ.app.go('stories');
+    });
   }
 
   // ---- rewards ----

@@ -125,16 +125,15 @@
 
   function pic(p, cls) {
     var s = text(p);
-    var inner;
+    var inner = s;
     if (s.indexOf('svg:') === 0) {
+      // The built-in drawings are the content's own markup.
       var table = (KZ.data && KZ.data.SVG) || {};
       var name = s.slice(4);
-      inner = Object.prototype.hasOwnProperty.call(table, name) ? table[name] : '';
-    } else {
-      // Emoji pass through escaping unchanged; anything else cannot become markup.
-      inner = esc(s);
+      inner = trusted(Object.prototype.hasOwnProperty.call(table, name) ? table[name] : '');
     }
-    return '<span class="pic' + (cls ? ' ' + esc(cls) : '') + '">' + inner + '</span>';
+    // Emoji pass through escaping unchanged; anything else cannot become markup.
+    return String(html`<span class="${withClass('pic', cls)}">${inner}</span>`);
   }
 
   function companion() {

@@ -9,33 +9,99 @@ PROFILE := $(CURDIR)/.profil
 APP_FLAGS := --no-first-run --no-default-browser-check --start-maximized \
   --autoplay-policy=no-user-gesture-required --disable-features=Translate
 
-APT_INSTALL = DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends
-# Installs Debian packages, refreshing the package lists only when a first try fails.
+# The Node.js range is package.json's `engines` field; the Makefile reads its floor from there.
+NODE_MIN := $(shell sed -n 's/^ *"node": *">= *\([0-9.]*\).*/\1/p' $(CURDIR)/package.json)
+
+APT_CMD := apt-get install -y --no-install-recommends
+# Installs the Debian packages among $(1) that are not installed. Only this step needs root:
+# anyone else is told which packages are missing and the one command that installs them.
 define apt
-	@missing=""; for p in $(1); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	@missing=""; for p in $(1); do \
+	  [ "$$(dpkg-query -W -f='$${db:Status-Status}' $$p 2>/dev/null)" = installed ] || missing="$$missing $$p"; \
+	done; \
 	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" != 0 ]; then \
+	    echo "eksik Debian paketleri:$$missing"; \
+	    echo "bunları root olarak kurun, sonra yeniden deneyin: sudo $(APT_CMD)$$missing"; \
+	    exit 1; \
+	  fi; \
 	  echo "kuruluyor:$$missing"; \
-	  $(APT_INSTALL) $$missing >/dev/null 2>&1 || { apt-get update -qq && $(APT_INSTALL) $$missing; }; \
+	  export DEBIAN_FRONTEND=noninteractive; \
+	  $(APT_CMD) $$missing >/dev/null 2>&1 || { apt-get update -qq && $(APT_CMD) $$missing; }; \
 	fi
 endef
 
-.PHONY: test play deps-node deps-chromium test-js test-browser bench screenshots
+# Without a colour emoji font, Linux draws the companions and pictures as black outlines
+# from the text font; Windows always has one.
+EMOJI_FONT := fonts-noto-color-emoji
 
-test: test-js test-browser test-setup fuzz-short
+# Every Debian package `make test` needs, checked (and, as root, installed) in one step so
+# that a user without root is told the whole list at once.
+TEST_PKGS = chromium $(EMOJI_FONT) $(SETUP_BUILD_PKGS) $(SETUP_UNIT_PKGS) $(SETUP_WINE_PKGS) $(FUZZ_PKGS)
+# The suites of `make test`, in order. Each runs even when an earlier one failed.
+TEST_SUITES := test-js test-browser setup-unit setup-wine fuzz-short
 
-deps-node: node_modules/.kz-stamp
-node_modules/.kz-stamp: package.json package-lock.json
+.PHONY: emoji-font test deps play deps-node node-runtime deps-chromium test-js test-browser bench screenshots
+
+# Both lanes side by side (the game's suites, the Windows program's); TEST_JOBS=1 runs
+# the suites one after another.
+TEST_JOBS ?= 2
+
+test: deps deps-node
+	@MAKE="$(MAKE)" bash test/suites.sh $(TEST_JOBS) $(TEST_SUITES)
+
+# Packages, a usable node, and build folders this user can write to.
+deps: node-runtime
+	$(call apt,$(TEST_PKGS))
+	@bad=""; for d in build dist .tmp; do \
+	  [ -e "$$d" ] && [ -n "$$(find "$$d" ! -writable -print -quit 2>/dev/null)" ] && bad="$$bad $$d"; \
+	done; \
+	if [ -n "$$bad" ]; then \
+	  echo "bu klasörlerde $$(id -un) kullanıcısının yazamadığı dosyalar var:$$bad; sahipliğini alın: sudo chown -R $$(id -un)$$bad"; \
+	  exit 1; \
+	fi
+
+# A node of at least NODE_MIN with npm. When there is none, Debian's nodejs is installed
+# if Debian's is new enough; otherwise the run stops here, naming the version it needs.
+node-runtime:
+	@ok() { v=$$(node -p process.versions.node 2>/dev/null) && \
+	  [ "$$(printf '%s\n' "$(NODE_MIN)" "$$v" | sort -V | head -n1)" = "$(NODE_MIN)" ] && command -v npm >/dev/null; }; \
+	ok && exit 0; \
+	have=$$(node --version 2>/dev/null || echo "node yok"); command -v npm >/dev/null || have="$$have, npm yok"; \
+	deb() { apt-cache policy nodejs 2>/dev/null | sed -n 's/^ *Candidate: *\([0-9]*:\)\{0,1\}\([0-9.]*\).*/\2/p'; }; \
+	d=$$(deb); if [ -z "$$d" ] && [ "$$(id -u)" = 0 ]; then apt-get update -qq; d=$$(deb); fi; \
+	if [ -z "$$d" ] || [ "$$(printf '%s\n' "$(NODE_MIN)" "$$d" | sort -V | head -n1)" != "$(NODE_MIN)" ]; then \
+	  echo "Node.js $(NODE_MIN) ya da daha yenisi (npm ile) gerekli; bu makinede: $$have, Debian'ın nodejs paketi: $${d:-yok}. Node.js $(NODE_MIN)+ kurun ve yeniden deneyin."; \
+	  exit 1; \
+	fi; \
+	if [ "$$(id -u)" != 0 ]; then \
+	  echo "Node.js $(NODE_MIN)+ gerekli ($$have); Debian'ın $$d sürümünü root olarak kurun: sudo $(APT_CMD) nodejs npm"; \
+	  exit 1; \
+	fi; \
+	echo "kuruluyor: nodejs $$d"; export DEBIAN_FRONTEND=noninteractive; \
+	$(APT_CMD) nodejs >/dev/null && { command -v npm >/dev/null || $(APT_CMD) npm >/dev/null; }; \
+	ok || { echo "Node.js $(NODE_MIN)+ kurulamadı; bu makinede: $$(node --version 2>/dev/null || echo 'node yok')"; exit 1; }
+
+deps-node: node-runtime node_modules/.kz-stamp
+node_modules/.kz-stamp: package.json package-lock.json | node-runtime
+	@if [ -e node_modules ] && [ -n "$$(find node_modules ! -writable -print -quit 2>/dev/null)" ]; then \
+	  echo "node_modules $$(id -un) kullanıcısına ait değil; sahipliğini alın: sudo chown -R $$(id -un) node_modules"; exit 1; \
+	fi
 	npm ci --no-audit --no-fund --loglevel=error
 	@touch $@
 
 deps-chromium:
 	$(call apt,chromium)
 
+emoji-font:
+	$(call apt,$(EMOJI_FONT))
+
+# Files are named by a shell glob: no Node version reads a folder argument the same way.
 test-js: deps-node
-	node --test --test-reporter=spec test/unit/
+	node --test --test-reporter=spec test/unit/*.test.js
 
 test-browser: deps-node deps-chromium
-	node --test --test-concurrency=1 --test-reporter=spec test/browser/
+	node --test --test-concurrency=1 --test-reporter=spec test/browser/*.test.js
 
 play:
 	@url=$$(node -e 'console.log(require("url").pathToFileURL(process.argv[1]).href)' "$(PAGE)"); \
@@ -47,13 +113,16 @@ play:
 	fi; \
 	browser=$$(command -v chromium || command -v chromium-browser || command -v google-chrome || true); \
 	if [ -z "$$browser" ]; then $(MAKE) --no-print-directory deps-chromium; browser=$$(command -v chromium); fi; \
+	if [ "$$(dpkg-query -W -f='$${db:Status-Status}' $(EMOJI_FONT) 2>/dev/null)" != installed ]; then \
+	  if [ "$$(id -u)" = 0 ]; then $(MAKE) --no-print-directory emoji-font; \
+	  else echo "renkli emoji yazı tipi yok (emojiler siyah çizgi görünür): sudo $(APT_CMD) $(EMOJI_FONT)"; fi; \
+	fi; \
 	extra=""; [ "$$(id -u)" = 0 ] && extra="--no-sandbox"; \
 	echo "başlatıldı: $$browser --app=$$url --user-data-dir=$(PROFILE) $(APP_FLAGS) $$extra"; \
 	nohup "$$browser" --app="$$url" --user-data-dir="$(PROFILE)" $(APP_FLAGS) $$extra >/dev/null 2>&1 &
 
 # Renders every screen and dialog at three window sizes into .tmp/screenshots/.
-screenshots: deps-node deps-chromium
-	$(call apt,fonts-noto-color-emoji)
+screenshots: deps-node deps-chromium emoji-font
 	node bench/screenshots.js
 
 include setup/setup.mk

@@ -3,13 +3,13 @@
 # could not be taken. Included by the root Makefile (which provides `apt`, deps-node,
 # deps-chromium, and through setup/setup.mk the `setup` target and the MinGW build).
 #
-# Figures that compare two things (the Wine install against unzip) are measured side by
-# side in one run; the others are medians over repeated runs. The machine may be shared:
-# the table's heading carries its load average.
+# Every timing target is a ratio to a floor measured in the same run on the same machine,
+# runs alternating, since the machine is shared and noisy; the absolute figures stand
+# beside each ratio, and the table's heading carries the load average.
 
 BENCH_TABLE := node bench/table.js
-BENCH_WINE_RUNS ?= 7
-BENCH_PKGS := unzip
+BENCH_WINE_RUNS ?= 21
+BENCH_FLOOR := $(CURDIR)/build/bench/kz_install_floor.exe
 
 .PHONY: bench bench-trace bench-size bench-browser bench-wine bench-table-trace
 
@@ -49,7 +49,14 @@ bench-size:
 bench-browser: deps-node deps-chromium
 	node bench/browser.js
 
-# First installation under Wine against unzip of the same payload.
-bench-wine: setup-cross
-	$(call apt,$(SETUP_WINE_PKGS) $(BENCH_PKGS))
-	bash bench/wine-install.sh $(SETUP_WIN) $(SETUP_WIN)/payload.zip $(BENCH_WINE_RUNS)
+# First installation under Wine against the floor program, on the same payload.
+bench-wine: setup-cross $(BENCH_FLOOR)
+	$(call apt,$(SETUP_WINE_PKGS))
+	bash bench/wine-install.sh $(SETUP_WIN) $(SETUP_WIN)/payload.zip $(BENCH_FLOOR) $(BENCH_WINE_RUNS)
+
+# Plain imports, no hardening, no checks: the least a program can do for the same steps.
+$(BENCH_FLOOR): $(CURDIR)/bench/install-floor.cpp
+	$(call apt,$(SETUP_BUILD_PKGS))
+	@mkdir -p $(dir $@)
+	x86_64-w64-mingw32-g++ -std=c++17 -O2 -municode -mwindows -static -s $< \
+	  -lz -lole32 -lshell32 -luuid -ladvapi32 -o $@

@@ -1,24 +1,30 @@
 'use strict';
-// Game figures measured in headless Chromium, each a median over repeated runs:
-// - navigation start to the home screen drawn (target ≤ 100 ms);
+// Game figures measured in headless Chromium, each a median over repeated runs. A timing
+// target is a ratio to a floor measured in the same run, runs alternating, so it holds on
+// any machine and still catches a regression:
+// - navigation start to the home screen drawn, against a static copy of the same home
+//   screen (same markup, same style sheet, no scripts) opened the same way: ≤ 1.15×;
+// - KZ.store.save with a record of three years of daily use, against localStorage.setItem
+//   of the same text, made afresh as save makes it: ≤ 1.3×, and its 90th percentile ≤ 3×
+//   its median;
 // - JS heap after whole level rounds (after a full garbage collection);
-// - KZ.store.save with a record of three years of daily use (target ≤ 2 ms);
 // - KZ.session.adaptivePick over L3_SYL with every syllable in the statistics.
 // Prints each figure and adds it to the bench table; exits 1 when a target is missed.
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { pathToFileURL } = require('node:url');
+const { pathToFileURL, fileURLToPath } = require('node:url');
 const { launch, openGame, PAGE_URL } = require('../test/helpers/browser');
 const table = require('./table');
 
-const HOME_RUNS = Number(process.env.KZ_BENCH_HOME_RUNS || 25);
+const HOME_RUNS = Number(process.env.KZ_BENCH_HOME_RUNS || 40);
 const SAVE_RUNS = 200;
 const PICK_SAMPLES = 200;
 const PICK_BATCH = 50;
 const ROUND_LEVELS = [1, 4, 7];
-const HOME_TARGET_MS = 100;
-const SAVE_TARGET_MS = 2;
+const HOME_RATIO = 1.15;
+const SAVE_RATIO = 1.3;
+const SAVE_P90_RATIO = 3;
 
 const median = (xs) => {
   const s = xs.slice().sort((a, b) => a - b);
@@ -27,6 +33,7 @@ const median = (xs) => {
 };
 const p90 = (xs) => xs.slice().sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * 0.9))];
 const ms = (x) => x.toFixed(x < 1 ? 3 : 2) + ' ms';
+const times = (x) => x.toFixed(2) + '×';
 const mb = (x) => (x / 1048576).toFixed(2) + ' MB';
 
 let failed = false;
@@ -72,40 +79,60 @@ function markHome() {
   obs.observe(document, { childList: true, subtree: true });
 }
 
-// The same measurement on a page that is nothing but a finished home-screen
-// element: what this machine takes to open any local page, with no game code.
-const BARE_PAGE = '<!doctype html><meta charset="utf-8"><main id="app"><div class="screen home">Kipra Zunto</div></main>';
+// The home screen as the game drew it, with every script and script preload taken out:
+// what this machine takes to open and draw the same page with no game code at all.
+function staticHome() {
+  const doc = document.documentElement.cloneNode(true);
+  doc.querySelectorAll('script, link[rel="preload"][as="script"]').forEach((e) => e.remove());
+  return '<!DOCTYPE html>\n' + doc.outerHTML;
+}
+
+// Writes the static copy into a scratch folder that reaches the game's style sheet and
+// pictures through links, so both pages read the very same files.
+function writeStatic(html) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kz-bench-'));
+  const game = path.dirname(fileURLToPath(PAGE_URL));
+  for (const sub of ['css', 'img']) fs.symlinkSync(path.join(game, sub), path.join(dir, sub));
+  const file = path.join(dir, 'ana-ekran.html');
+  fs.writeFileSync(file, html);
+  return { dir, url: pathToFileURL(file).href };
+}
 
 async function homeScreen(context) {
-  const figure = 'Açılış → ana ekran çizildi';
-  const target = '≤ ' + HOME_TARGET_MS + ' ms';
-  const bare = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'kz-bench-')), 'bos.html');
-  fs.writeFileSync(bare, BARE_PAGE);
+  const figure = 'Açılış → ana ekran çizildi / betiksiz kopyası';
+  const target = '≤ ' + HOME_RATIO + '×';
+  let copy = null;
   try {
     const { page, errors } = await openGame(context, { init: [markHome], record: CHILD });
-    const times = [];
-    const bareTimes = [];
+    const game = [];
+    const floor = [];
     const drawn = async () => {
       await page.waitForFunction(() => typeof window.__kzHomeDrawn === 'number', null, { timeout: 10000 });
       return page.evaluate(() => window.__kzHomeDrawn);
     };
     await drawn(); // the first load warms the disk cache: not counted
-    // Game and bare page alternate, so both see the same load on the machine.
+    copy = writeStatic(await page.evaluate(staticHome));
+    await page.goto(copy.url, { waitUntil: 'load' });
+    await drawn();
+    const home = await page.evaluate(() => document.querySelectorAll('#app .screen.home *').length);
+    if (home < 5) throw new Error('betiksiz kopyada ana ekran yok');
+    // Game and copy alternate, and so does which goes first, so both see the same load.
     for (let i = 0; i < HOME_RUNS; i++) {
-      await page.goto(PAGE_URL, { waitUntil: 'load' });
-      times.push(await drawn());
-      await page.goto(pathToFileURL(bare).href, { waitUntil: 'load' });
-      bareTimes.push(await drawn());
+      for (const which of i % 2 ? ['copy', 'game'] : ['game', 'copy']) {
+        await page.goto(which === 'game' ? PAGE_URL : copy.url, { waitUntil: 'load' });
+        (which === 'game' ? game : floor).push(await drawn());
+      }
     }
     await page.close();
     if (errors.length) throw new Error('sayfa hataları: ' + errors.join('; '));
-    const m = median(times);
-    report(figure, 'medyan ' + ms(m) + ' (%90 ' + ms(p90(times)) + ', ' + times.length +
-      ' açılış; oyunsuz boş sayfa aynı anda ' + ms(median(bareTimes)) + ')', target, m <= HOME_TARGET_MS);
+    const m = median(game);
+    const f = median(floor);
+    report(figure, times(m / f) + ' (oyun medyan ' + ms(m) + ', %90 ' + ms(p90(game)) +
+      '; betiksiz kopya medyan ' + ms(f) + '; ' + HOME_RUNS + ' açılış her biri)', target, m / f <= HOME_RATIO);
   } catch (e) {
     unmeasured(figure, target, e);
   } finally {
-    fs.rmSync(path.dirname(bare), { recursive: true, force: true });
+    if (copy) fs.rmSync(copy.dir, { recursive: true, force: true });
   }
 }
 
@@ -207,44 +234,65 @@ async function storeAndPick(context) {
   await page.waitForSelector('#app .screen.home');
   const shape = await page.evaluate(bigRecord);
 
-  const saveFigure = 'KZ.store.save, 3 yıllık kayıt';
+  const saveFigure = 'KZ.store.save, 3 yıllık kayıt / aynı metnin setItem\'ı';
+  const saveTarget = '≤ ' + SAVE_RATIO + '×, %90 ≤ ' + SAVE_P90_RATIO + '× medyan';
   try {
     const r = await page.evaluate((runs) => {
       const S = window.KZ.store;
+      const KEY = 'kipraZunto.v1';
+      // The text save writes, made afresh as save makes it (JSON, letters beyond ASCII
+      // as escapes while that does not more than double it): the same characters in the
+      // same fresh form, which the browser has not seen before.
+      const escape = (c) => '\\u' + ('000' + c.charCodeAt(0).toString(16)).slice(-4);
+      const text = () => {
+        const json = JSON.stringify(S.get());
+        const ascii = json.replace(/[\u007f-\uffff]/g, escape);
+        return ascii.length <= 2 * json.length ? ascii : json;
+      };
       for (let i = 0; i < 20; i++) S.save();
+      S.get().totalCorrect += 1;
+      S.save();
+      if (localStorage.getItem(KEY) !== text()) throw new Error('setItem tabanının metni save\'in yazdığından farklı');
       const times = [];
-      const json = [];
       const floor = [];
-      // Each run changes the record as an answer does, so every write is new.
-      for (let i = 0; i < runs; i++) {
+      // Each run changes the record as an answer does, so every write is a new value.
+      const save = () => {
         S.get().totalCorrect += 1;
-        let t = performance.now();
+        const t = performance.now();
         S.save();
         times.push(performance.now() - t);
-        // The share of the time that is turning the record into text.
-        t = performance.now();
+      };
+      const set = () => {
+        S.get().totalCorrect += 1;
+        const value = text();
+        const t = performance.now();
+        localStorage.setItem(KEY, value);
+        floor.push(performance.now() - t);
+      };
+      for (let i = 0; i < runs; i++) {
+        if (i % 2) { set(); save(); } else { save(); set(); }
+      }
+      // The share of save's time that is turning the record into text.
+      const json = [];
+      for (let i = 0; i < runs; i++) {
+        const t = performance.now();
         JSON.stringify(S.get());
         json.push(performance.now() - t);
-        // The browser's share: handing local storage a text just like the one
-        // save wrote, with one figure changed (so it is a new value), in the
-        // one-byte form the browser reads it back in: the floor for a record
-        // this long.
-        const text = localStorage.getItem('kipraZunto.v1')
-          .replace(/"totalCorrect":(\d+)/, (m, n) => '"totalCorrect":' + (Number(n) + 1));
-        t = performance.now();
-        localStorage.setItem('kipraZunto.v1', text);
-        floor.push(performance.now() - t);
       }
-      const stored = localStorage.getItem('kipraZunto.v1');
+      S.save();
+      const stored = localStorage.getItem(KEY);
       return { times, json, floor, stored: stored ? stored.length : 0 };
     }, SAVE_RUNS);
     if (r.stored < shape.bytes * 0.9) throw new Error('kayıt yazılmadı: ' + r.stored + ' karakter');
     const m = median(r.times);
-    report(saveFigure, 'medyan ' + ms(m) + ' (%90 ' + ms(p90(r.times)) + ', bunun JSON.stringify payı ' +
-      ms(median(r.json)) + ', localStorage.setItem payı ' + ms(median(r.floor)) + '; ' + shape.days + ' gün, 400 geçmiş, ' +
-      shape.keys + ' öğe, ' + Math.round(r.stored / 1024) + ' KB JSON)', '≤ ' + SAVE_TARGET_MS + ' ms', m <= SAVE_TARGET_MS);
+    const f = median(r.floor);
+    const tail = p90(r.times);
+    report(saveFigure, times(m / f) + ', %90 ' + times(tail / m) + ' medyan (save medyan ' + ms(m) +
+      ', %90 ' + ms(tail) + ', JSON.stringify payı ' + ms(median(r.json)) + '; setItem medyan ' + ms(f) +
+      '; ' + shape.days + ' gün, 400 geçmiş, ' + shape.keys + ' öğe, ' + Math.round(r.stored / 1024) +
+      ' KB JSON, ' + SAVE_RUNS + ' ölçüm)', saveTarget, m / f <= SAVE_RATIO && tail <= SAVE_P90_RATIO * m);
   } catch (e) {
-    unmeasured(saveFigure, '≤ ' + SAVE_TARGET_MS + ' ms', e);
+    unmeasured(saveFigure, saveTarget, e);
   }
 
   const pickFigure = 'adaptivePick, L3_SYL, dolu istatistik';

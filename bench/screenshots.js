@@ -10,8 +10,9 @@
 // Exit status 1 when any shot failed to render or showed a layout fault.
 const fs = require('node:fs');
 const path = require('node:path');
-const { launch, openGame } = require('../test/helpers/browser');
+const { launch, openGame, quiet } = require('../test/helpers/browser');
 const fakeSpeech = require('../test/helpers/fake-speech');
+const P = require('../test/helpers/play');
 
 const OUT = path.join(__dirname, '..', '.tmp', 'screenshots');
 const SIZES = [
@@ -141,7 +142,7 @@ const SHOTS = [
     name: 'end-practice',
     page: () => KZ.screens.sessionEnd({ levelId: null, stars: 6, conf: {} }, { passed: null, bonus: 0 }),
       },
-  { name: 'parent-gate', page: () => { KZ.app.go('home'); document.getElementById('parentBtn').click(); } },
+  { name: 'parent-gate', gate: true },
   { name: 'parent-ozet', parentTab: 'ozet' },
   { name: 'parent-zor', parentTab: 'zor' },
   { name: 'parent-gunluk', parentTab: 'gunluk' },
@@ -225,18 +226,11 @@ async function layoutFaults(page) {
   });
 }
 
+// The panel is reached as an adult reaches it: through the gate, from home.
 async function openParent(page, tab) {
-  const ok = await page.evaluate(async (tab) => {
-    if (!KZ.parent || typeof KZ.parent.render !== 'function') return false;
-    try { sessionStorage.setItem('kz-parent-tab', tab); } catch (e) { /* the panel falls back */ }
-    KZ.parent.render(tab);
-    await new Promise((r) => setTimeout(r, 50));
-    const btn = Array.from(document.querySelectorAll('.tab'))
-      .find((b) => b.dataset.tab === tab || b.getAttribute('data-t') === tab || b.getAttribute('data-k') === tab);
-    if (btn && !btn.classList.contains('on')) btn.click();
-    return true;
-  }, tab);
-  return ok;
+  if (!(await page.evaluate(() => !!(KZ.parent && typeof KZ.parent.render === 'function')))) return false;
+  await P.enterPanel(page, tab);
+  return true;
 }
 
 async function shoot(page, shot, file) {
@@ -256,6 +250,8 @@ async function shoot(page, shot, file) {
     if (shot.after) await afterGame(page, shot.after);
   } else if (shot.parentTab) {
     if (!(await openParent(page, shot.parentTab))) return 'yok (KZ.parent henüz yok)';
+  } else if (shot.gate) {
+    await P.openGate(page);
   } else {
     await page.evaluate(shot.page);
   }
@@ -301,7 +297,7 @@ async function main() {
         init: [
           fakeSpeech.script({ voices: fakeSpeech.LOCAL_VOICES }),
           // Only the shot that shows the advice opens it.
-          () => sessionStorage.setItem('kz-voice-ok', '1'),
+          quiet,
         ],
       });
       await page.waitForTimeout(300);

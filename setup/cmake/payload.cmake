@@ -1,15 +1,17 @@
-# The embedded game archive, the ZIP reader over zlib, and the program's
-# resources (icon, version record, manifest). Included at the end of the main
+# The embedded game archive, the ZIP reader over zlib, the files generated from
+# product.txt (product.h, the manifest, the version record) and the program's
+# resources, with the checks that they agree. Included at the end of the main
 # CMakeLists.txt, after the targets kzcore, kz_unit_tests and KipraZunto_Kurulum.
 
 get_filename_component(KZ_SETUP_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 get_filename_component(KZ_GAME_DIR_DEFAULT "${KZ_SETUP_DIR}/../uygulama" ABSOLUTE)
 set(KZ_GAME_DIR "${KZ_GAME_DIR_DEFAULT}" CACHE PATH "The game folder packed into the program")
 
-# Build settings: the maker's details that the program shows or records.
-set(KZ_MAKER_URL "https://www.tarvento.com" CACHE STRING
+# Build settings: the maker's details that the program shows or records. The defaults come
+# from product.txt (read by product.cmake before project()).
+set(KZ_MAKER_URL "${KZ_MAKER_URL_DEFAULT}" CACHE STRING
     "Maker's web address: version record Comments, uninstall entry links")
-set(KZ_LEGAL_COPYRIGHT "© 2026 Tarvento. Tüm hakları saklıdır." CACHE STRING
+set(KZ_LEGAL_COPYRIGHT "© 2026 ${KZ_MAKER}. Tüm hakları saklıdır." CACHE STRING
     "Maker's legal notice with the year, for the version record")
 set(KZ_VERSION_COMMENTS "" CACHE STRING
     "Comments of the version record; empty means the maker's web address")
@@ -19,6 +21,9 @@ endif()
 # The domain alone, for texts that show the address without its scheme.
 string(REGEX REPLACE "^[a-zA-Z]+://" "" KZ_MAKER_DOMAIN "${KZ_MAKER_URL}")
 string(REGEX REPLACE "/.*$" "" KZ_MAKER_DOMAIN "${KZ_MAKER_DOMAIN}")
+# Four parts where Windows wants them: the version record and the manifest.
+set(KZ_VERSION4 "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
+set(KZ_VERSION4_RC "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0")
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
@@ -42,8 +47,23 @@ add_custom_command(
 
 target_sources(kzcore PRIVATE "${KZ_SETUP_DIR}/src/zip.cpp" "${KZ_PAYLOAD_CPP}")
 target_include_directories(kzcore PUBLIC "${KZ_SETUP_DIR}/src")
-target_compile_definitions(kzcore PUBLIC KZ_MAKER_URL="${KZ_MAKER_URL}"
-                                         KZ_MAKER_DOMAIN="${KZ_MAKER_DOMAIN}")
+
+# ---- the product's version and maker as C++ string literals, for the program and its tests
+foreach(v KZ_VERSION KZ_MAKER KZ_MAKER_URL KZ_MAKER_DOMAIN)
+  string(REPLACE "\\" "\\\\" ${v}_C "${${v}}")
+  string(REPLACE "\"" "\\\"" ${v}_C "${${v}_C}")
+endforeach()
+set(KZ_GENERATED_DIR "${CMAKE_CURRENT_BINARY_DIR}/generated")
+configure_file("${KZ_SETUP_DIR}/src/product.h.in" "${KZ_GENERATED_DIR}/product.h" @ONLY)
+target_include_directories(kzcore PUBLIC "${KZ_GENERATED_DIR}")
+# The manifest, made on both sides so the native tests can compare it too.
+set(KZ_MANIFEST_FILE "${CMAKE_CURRENT_BINARY_DIR}/KipraZunto.manifest")
+configure_file("${KZ_SETUP_DIR}/res/KipraZunto.manifest.in" "${KZ_MANIFEST_FILE}" @ONLY)
+# What check_product.py compares with product.txt on both sides.
+set(KZ_PRODUCT_CHECK
+  "${KZ_SETUP_DIR}/tools/check_product.py" "${KZ_PRODUCT_FILE}"
+  --version "${PROJECT_VERSION}" --maker "${KZ_MAKER}" --maker-url "${KZ_MAKER_URL}"
+  --game "${KZ_GAME_DIR}" --header "${KZ_GENERATED_DIR}/product.h" --manifest "${KZ_MANIFEST_FILE}")
 
 # ---- zlib: the archive is inflated and checked with it
 if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
@@ -65,16 +85,21 @@ if(TARGET kz_unit_tests)
     KZ_GAME_DIR="${KZ_GAME_DIR}"
     KZ_PYTHON="${Python3_EXECUTABLE}"
     KZ_MKPAYLOAD="${KZ_SETUP_DIR}/tools/mkpayload.py")
+  # The copies of the version and the maker agree with product.txt, and the check that says
+  # so notices a copy that differs.
+  add_test(NAME Product.CopiesAgreeWithProductFile
+           COMMAND Python3::Interpreter ${KZ_PRODUCT_CHECK})
+  add_test(NAME Product.CheckFindsEachDifferingCopy
+           COMMAND Python3::Interpreter "${KZ_SETUP_DIR}/tests/check_product_test.py")
 endif()
 
 # ---- resources of the Windows program
 if(CMAKE_SYSTEM_NAME STREQUAL "Windows" AND TARGET KipraZunto_Kurulum)
   enable_language(RC)
   set(KZ_ICON_FILE "${KZ_GAME_DIR}/img/icon.ico")
-  set(KZ_MANIFEST_FILE "${KZ_SETUP_DIR}/res/KipraZunto.manifest")
   set(KZ_RC_FILE "${CMAKE_CURRENT_BINARY_DIR}/KipraZunto.rc")
   # Quotes and backslashes in a setting would end the .rc string early.
-  foreach(v KZ_LEGAL_COPYRIGHT KZ_VERSION_COMMENTS)
+  foreach(v KZ_LEGAL_COPYRIGHT KZ_VERSION_COMMENTS KZ_MAKER)
     string(REPLACE "\\" "\\\\" ${v}_RC "${${v}}")
     string(REPLACE "\"" "\"\"" ${v}_RC "${${v}_RC}")
   endforeach()
@@ -86,12 +111,15 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Windows" AND TARGET KipraZunto_Kurulum)
 endif()
 
 # Every build of the program proves its resources: one icon group with the
-# images of icon.ico, the manifest, and the version record with its strings.
+# images of icon.ico, the manifest, and the version record with its strings; and
+# that its version and maker are those of product.txt and of the game.
 if(CMAKE_SYSTEM_NAME STREQUAL "Windows" AND TARGET KipraZunto_Kurulum)
   add_custom_command(TARGET KipraZunto_Kurulum POST_BUILD
     COMMAND Python3::Interpreter "${KZ_SETUP_DIR}/tools/check_resources.py"
             "$<TARGET_FILE:KipraZunto_Kurulum>" "${KZ_ICON_FILE}" "${KZ_MANIFEST_FILE}"
+            --version "${PROJECT_VERSION}" --maker "${KZ_MAKER}"
             --legal "${KZ_LEGAL_COPYRIGHT}" --comments "${KZ_VERSION_COMMENTS}"
+    COMMAND Python3::Interpreter ${KZ_PRODUCT_CHECK} --exe "$<TARGET_FILE:KipraZunto_Kurulum>"
     COMMENT "Program kaynakları denetleniyor"
     VERBATIM)
 endif()

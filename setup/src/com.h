@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "error.h"
+#include "product.h"
 
 #if defined(_WIN32) && !defined(_WIN64)
 #error "The COM calls here assume the single x86-64 calling convention."
@@ -59,7 +60,7 @@ constexpr int kSave = 6;  // IPersistFile
 // CoCreateInstance's shape: class, outer object, context, interface, out pointer.
 using CreateInstanceFn = hresult (*)(const guid*, void*, uint32_t, const guid*, void**);
 
-inline constexpr std::string_view kShortcutDescription = "Kipra Zunto - Tarvento";
+inline constexpr std::string_view kShortcutDescription = "Kipra Zunto - " KZ_MAKER;
 
 // Writes the shell link `lnk` starting `target` with `args` in `workDir`, showing target's
 // first icon. `create` makes the shell-link object (CoCreateInstance on Windows).

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "dispatch.h"
+#include "product.h"
 
 namespace kz {
 namespace {
@@ -14,7 +15,7 @@ constexpr int kYes = 6;
 
 constexpr char kAskInstall[] =
     "Kipra Zunto bilgisayarınıza kurulsun mu?\n\nMasaüstüne bir simge eklenecek.\n\n"
-    "Yapımcı: Tarvento  •  " KZ_MAKER_DOMAIN;
+    "Yapımcı: " KZ_MAKER "  •  " KZ_MAKER_DOMAIN;
 constexpr char kAskUpdate[] =
     "Kipra Zunto bu bilgisayarda zaten kurulu.\n\nYeni sürümle güncellensin mi?\n"
     "(Çocuğun yıldızları ve ilerlemesi korunur.)";

@@ -32,7 +32,7 @@ std::vector<RegValue> uninstallValues(std::string_view dir, std::string_view mak
   return {
       str("DisplayName", "Kipra Zunto"),
       str("DisplayVersion", std::string(kDisplayVersion)),
-      str("Publisher", "Tarvento"),
+      str("Publisher", KZ_MAKER),
       str("URLInfoAbout", std::string(makerUrl)),
       str("HelpLink", std::string(makerUrl)),
       str("DisplayIcon", program + ",0"),

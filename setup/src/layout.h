@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "error.h"
+#include "product.h"
 #include "zip.h"
 
 namespace kz {
 
 inline constexpr std::string_view kAppFolder = "uygulama";
-inline constexpr std::string_view kProfileFolder = "profil";
 inline constexpr std::string_view kProgramFile = "KipraZunto.exe";
 inline constexpr std::string_view kStrayScript = "kaldir.ps1";
 inline constexpr std::string_view kStartMenuFolder = "Kipra Zunto";
@@ -23,7 +23,7 @@ inline constexpr std::string_view kGameLink = "Kipra Zunto.lnk";
 inline constexpr std::string_view kUninstallLink = "Kipra Zunto - Kaldır.lnk";
 inline constexpr std::string_view kUninstallKey =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KipraZunto";
-inline constexpr std::string_view kDisplayVersion = "1.1.0";
+inline constexpr std::string_view kDisplayVersion = KZ_VERSION;
 inline constexpr std::string_view kUninstallerCopy = "KipraZunto-Kaldirici.exe";
 
 // Error texts of installation that the user reads behind "Kurulum tamamlanamadı:".

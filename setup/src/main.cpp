@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "entry.h"
+#include "files.h"
 #include "install.h"
 #include "launch.h"
 #include "shell.h"

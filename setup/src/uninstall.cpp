@@ -1,7 +1,7 @@
 #include "uninstall.h"
 
 #include "dispatch.h"
-#include "install.h"
+#include "files.h"
 #include "launch.h"
 #include "layout.h"
 #include "paths.h"

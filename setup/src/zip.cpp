@@ -49,24 +49,29 @@ Error fail(const char* what, const std::string& name) {
   return Error::fail(std::string(what) + ": " + shown);
 }
 
-}  // namespace
+// What the end record says of the central directory.
+struct Directory {
+  uint16_t count = 0;
+  uint32_t size = 0;
+  uint32_t offset = 0;
+};
 
-Error ZipArchive::open(const uint8_t* data, size_t size) {
-  data_ = nullptr;
-  size_ = 0;
-  members_.clear();
-  if (data == nullptr || size < kEndLen) return Error::fail(kErrNoDirectory);
-
-  // The end record sits in the last 22 bytes unless the archive has a comment;
-  // search backwards over the longest comment the format allows.
-  size_t end = SIZE_MAX;
+// The end record sits in the last 22 bytes unless the archive has a comment;
+// search backwards over the longest comment the format allows. SIZE_MAX when
+// there is none.
+size_t findEndRecord(const uint8_t* data, size_t size) {
   const size_t lowest = size - kEndLen > kMaxComment ? size - kEndLen - kMaxComment : 0;
   for (size_t pos = size - kEndLen + 1; pos-- > lowest;) {
-    if (le32(data + pos) == kEndSig && le16(data + pos + 20) <= size - pos - kEndLen) {
-      end = pos;
-      break;
-    }
+    if (le32(data + pos) == kEndSig && le16(data + pos + 20) <= size - pos - kEndLen) return pos;
   }
+  return SIZE_MAX;
+}
+
+// Finds the end record and checks that the directory it describes is one this
+// reader takes: a single part, no ZIP64, inside the archive, able to hold its count.
+Error readDirectory(const uint8_t* data, size_t size, Directory& dir) {
+  if (data == nullptr || size < kEndLen) return Error::fail(kErrNoDirectory);
+  const size_t end = findEndRecord(data, size);
   if (end == SIZE_MAX) return Error::fail(kErrNoDirectory);
 
   const uint8_t* e = data + end;
@@ -79,59 +84,154 @@ Error ZipArchive::open(const uint8_t* data, size_t size) {
   if (!fits(cdOffset, cdSize, end)) return Error::fail(kErrDirectory);
   // Refuse a member count the directory cannot hold before reserving anything.
   if (static_cast<uint64_t>(count) * kCentralLen > cdSize) return Error::fail(kErrCount);
+  dir = Directory{count, cdSize, cdOffset};
+  return {};
+}
+
+// Reads the directory record at `p` (which must end by `cdEnd`) into `m`; `recLen`
+// is the record's length and `local` where the member's local header begins.
+Error readCentralRecord(const uint8_t* data, uint64_t p, uint64_t cdEnd, ZipMember& m,
+                        uint64_t& recLen, uint32_t& local) {
+  if (!fits(p, kCentralLen, cdEnd)) return Error::fail(kErrEntry);
+  const uint8_t* c = data + p;
+  if (le32(c) != kCentralSig) return Error::fail(kErrEntry);
+  const uint16_t nameLen = le16(c + 28), extraLen = le16(c + 30), commentLen = le16(c + 32);
+  recLen = kCentralLen + nameLen + extraLen + commentLen;
+  if (!fits(p, recLen, cdEnd)) return Error::fail(kErrEntry);
+
+  m.madeBy = le16(c + 4);
+  m.flags = le16(c + 8);
+  m.method = le16(c + 10);
+  m.crc32 = le32(c + 16);
+  m.compressedSize = le32(c + 20);
+  m.size = le32(c + 24);
+  m.externalAttrs = le32(c + 38);
+  local = le32(c + 42);
+  m.name.assign(reinterpret_cast<const char*>(c + kCentralLen), nameLen);
+  if (m.compressedSize == 0xffffffff || m.size == 0xffffffff || local == 0xffffffff) {
+    return Error::fail(kErrZip64);
+  }
+  if (le16(c + 34) != 0) return Error::fail(kErrMultiPart);
+  return {};
+}
+
+// Checks the member's local header at `local` against its directory record and
+// sets where its data begins. Local headers precede the directory at `cdOffset`;
+// the data must end before it too. `spanEnd` is where the member's bytes end.
+Error readLocalHeader(const uint8_t* data, uint32_t local, uint32_t cdOffset, ZipMember& m,
+                      uint64_t& spanEnd) {
+  if (!fits(local, kLocalLen, cdOffset)) return fail(kErrLocal, m.name);
+  const uint8_t* l = data + local;
+  if (le32(l) != kLocalSig) return fail(kErrLocal, m.name);
+  const uint16_t localNameLen = le16(l + 26), localExtraLen = le16(l + 28);
+  const uint64_t dataOffset =
+      static_cast<uint64_t>(local) + kLocalLen + localNameLen + localExtraLen;
+  if (!fits(dataOffset, m.compressedSize, cdOffset)) return fail(kErrLocal, m.name);
+  if (localNameLen != m.name.size() ||
+      std::memcmp(l + kLocalLen, m.name.data(), m.name.size()) != 0) {
+    return fail(kErrLocalName, m.name);
+  }
+  m.dataOffset = static_cast<size_t>(dataOffset);
+  spanEnd = dataOffset + m.compressedSize;
+  return {};
+}
+
+// Members that share bytes are how decompression bombs multiply one small
+// stream; an honest archive never has them. `spans`: each member's local
+// header and data, [begin, end).
+bool spansOverlap(std::vector<std::pair<uint64_t, uint64_t>>& spans) {
+  std::sort(spans.begin(), spans.end());
+  for (size_t i = 1; i < spans.size(); ++i) {
+    if (spans[i].first < spans[i - 1].second) return true;
+  }
+  return false;
+}
+
+const char* const kErrSize = "arşivdeki dosyanın boyutu ZIP dizinindekiyle tutmuyor";
+const char* const kErrSink = "arşivdeki dosya yazılamadı";
+
+// A stored member: its bytes as they are, in chunks; `crc` runs over them.
+Error readStored(const uint8_t* in, const ZipMember& m, const ZipSink& sink, uint32_t& crc) {
+  if (m.compressedSize != m.size) return fail(kErrSize, m.name);
+  constexpr size_t kChunk = 64 * 1024;
+  for (size_t off = 0; off < m.size; off += kChunk) {
+    const size_t n = std::min(kChunk, static_cast<size_t>(m.size) - off);
+    crc = crc32(crc, in + off, static_cast<uInt>(n));
+    if (!sink(in + off, n)) return fail(kErrSink, m.name);
+  }
+  return {};
+}
+
+// Why inflating stopped before the stream's end: the input ran out, or it is damaged.
+Error inflateFailure(int rc, const z_stream& zs, const ZipMember& m) {
+  if (rc == Z_BUF_ERROR && zs.avail_in == 0) {
+    return fail("arşivdeki dosyanın sıkıştırılmış verisi eksik", m.name);
+  }
+  return fail("arşivdeki dosyanın sıkıştırılmış verisi bozuk", m.name);
+}
+
+// The loop over an initialised raw-Deflate stream: `total` counts the bytes
+// produced and `crc` runs over them.
+Error inflateInto(z_stream& zs, const ZipMember& m, const ZipSink& sink, uint32_t& crc,
+                  uint64_t& total) {
+  uint8_t out[32 * 1024];
+  for (;;) {
+    zs.next_out = out;
+    zs.avail_out = sizeof out;
+    const int rc = inflate(&zs, Z_NO_FLUSH);
+    const size_t produced = sizeof out - zs.avail_out;
+    total += produced;
+    // Stop as soon as the stream outgrows the recorded size: a lying size
+    // must not turn into an unbounded write.
+    if (total > m.size) return fail(kErrSize, m.name);
+    if (produced > 0) {
+      crc = crc32(crc, out, static_cast<uInt>(produced));
+      if (!sink(out, produced)) return fail(kErrSink, m.name);
+    }
+    if (rc == Z_STREAM_END) return {};
+    if (rc != Z_OK) return inflateFailure(rc, zs, m);
+  }
+}
+
+// A Deflate member, inflated into `sink`.
+Error readDeflated(const uint8_t* in, const ZipMember& m, const ZipSink& sink, uint32_t& crc,
+                   uint64_t& total) {
+  z_stream zs;
+  std::memset(&zs, 0, sizeof zs);
+  if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) return fail("sıkıştırma çözücü başlatılamadı", m.name);
+  zs.next_in = const_cast<Bytef*>(in);
+  zs.avail_in = m.compressedSize;
+  Error err = inflateInto(zs, m, sink, crc, total);
+  inflateEnd(&zs);
+  return err;
+}
+
+}  // namespace
+
+Error ZipArchive::open(const uint8_t* data, size_t size) {
+  data_ = nullptr;
+  size_ = 0;
+  members_.clear();
+  Directory dir;
+  if (Error err = readDirectory(data, size, dir)) return err;
 
   std::vector<ZipMember> members;
-  members.reserve(count);
+  members.reserve(dir.count);
   std::vector<std::pair<uint64_t, uint64_t>> spans;  // each member's local header and data
-  spans.reserve(count);
-  const uint64_t cdEnd = static_cast<uint64_t>(cdOffset) + cdSize;
-  uint64_t p = cdOffset;
-  for (uint16_t i = 0; i < count; ++i) {
-    if (!fits(p, kCentralLen, cdEnd)) return Error::fail(kErrEntry);
-    const uint8_t* c = data + p;
-    if (le32(c) != kCentralSig) return Error::fail(kErrEntry);
-    const uint16_t nameLen = le16(c + 28), extraLen = le16(c + 30), commentLen = le16(c + 32);
-    const uint64_t recLen = kCentralLen + nameLen + extraLen + commentLen;
-    if (!fits(p, recLen, cdEnd)) return Error::fail(kErrEntry);
-
+  spans.reserve(dir.count);
+  const uint64_t cdEnd = static_cast<uint64_t>(dir.offset) + dir.size;
+  uint64_t p = dir.offset;
+  for (uint16_t i = 0; i < dir.count; ++i) {
     ZipMember m;
-    m.madeBy = le16(c + 4);
-    m.flags = le16(c + 8);
-    m.method = le16(c + 10);
-    m.crc32 = le32(c + 16);
-    m.compressedSize = le32(c + 20);
-    m.size = le32(c + 24);
-    m.externalAttrs = le32(c + 38);
-    const uint32_t local = le32(c + 42);
-    m.name.assign(reinterpret_cast<const char*>(c + kCentralLen), nameLen);
-    if (m.compressedSize == 0xffffffff || m.size == 0xffffffff || local == 0xffffffff) {
-      return Error::fail(kErrZip64);
-    }
-    if (le16(c + 34) != 0) return Error::fail(kErrMultiPart);
-
-    // Local headers precede the directory; the data must end before it too.
-    if (!fits(local, kLocalLen, cdOffset)) return fail(kErrLocal, m.name);
-    const uint8_t* l = data + local;
-    if (le32(l) != kLocalSig) return fail(kErrLocal, m.name);
-    const uint16_t localNameLen = le16(l + 26), localExtraLen = le16(l + 28);
-    const uint64_t dataOffset =
-        static_cast<uint64_t>(local) + kLocalLen + localNameLen + localExtraLen;
-    if (!fits(dataOffset, m.compressedSize, cdOffset)) return fail(kErrLocal, m.name);
-    if (localNameLen != nameLen || std::memcmp(l + kLocalLen, m.name.data(), nameLen) != 0) {
-      return fail(kErrLocalName, m.name);
-    }
-    m.dataOffset = static_cast<size_t>(dataOffset);
-    spans.emplace_back(local, dataOffset + m.compressedSize);
+    uint64_t recLen = 0, spanEnd = 0;
+    uint32_t local = 0;
+    if (Error err = readCentralRecord(data, p, cdEnd, m, recLen, local)) return err;
+    if (Error err = readLocalHeader(data, local, dir.offset, m, spanEnd)) return err;
+    spans.emplace_back(local, spanEnd);
     members.push_back(std::move(m));
     p += recLen;
   }
-
-  // Members that share bytes are how decompression bombs multiply one small
-  // stream; an honest archive never has them.
-  std::sort(spans.begin(), spans.end());
-  for (size_t i = 1; i < spans.size(); ++i) {
-    if (spans[i].first < spans[i - 1].second) return Error::fail(kErrOverlap);
-  }
+  if (spansOverlap(spans)) return Error::fail(kErrOverlap);
 
   data_ = data;
   size_ = size;
@@ -148,62 +248,16 @@ Error ZipArchive::read(const ZipMember& m, const ZipSink& sink) const {
 
   uint32_t crc = crc32(0L, Z_NULL, 0);
   uint64_t total = 0;
-  const char* const sizeErr = "arşivdeki dosyanın boyutu ZIP dizinindekiyle tutmuyor";
-  const char* const sinkErr = "arşivdeki dosya yazılamadı";
-
   if (m.method == 0) {
-    if (m.compressedSize != m.size) return fail(sizeErr, m.name);
-    constexpr size_t kChunk = 64 * 1024;
-    for (size_t off = 0; off < m.size; off += kChunk) {
-      const size_t n = std::min(kChunk, static_cast<size_t>(m.size) - off);
-      crc = crc32(crc, in + off, static_cast<uInt>(n));
-      if (!sink(in + off, n)) return fail(sinkErr, m.name);
-    }
+    if (Error err = readStored(in, m, sink, crc)) return err;
     total = m.size;
   } else if (m.method == 8) {
-    z_stream zs;
-    std::memset(&zs, 0, sizeof zs);
-    if (inflateInit2(&zs, -MAX_WBITS) != Z_OK)
-      return fail("sıkıştırma çözücü başlatılamadı", m.name);
-    zs.next_in = const_cast<Bytef*>(in);
-    zs.avail_in = m.compressedSize;
-    uint8_t out[32 * 1024];
-    Error err;
-    for (;;) {
-      zs.next_out = out;
-      zs.avail_out = sizeof out;
-      const int rc = inflate(&zs, Z_NO_FLUSH);
-      const size_t produced = sizeof out - zs.avail_out;
-      total += produced;
-      // Stop as soon as the stream outgrows the recorded size: a lying size
-      // must not turn into an unbounded write.
-      if (total > m.size) {
-        err = fail(sizeErr, m.name);
-        break;
-      }
-      if (produced > 0) {
-        crc = crc32(crc, out, static_cast<uInt>(produced));
-        if (!sink(out, produced)) {
-          err = fail(sinkErr, m.name);
-          break;
-        }
-      }
-      if (rc == Z_STREAM_END) break;
-      if (rc == Z_OK) continue;
-      if (rc == Z_BUF_ERROR && zs.avail_in == 0) {
-        err = fail("arşivdeki dosyanın sıkıştırılmış verisi eksik", m.name);
-      } else {
-        err = fail("arşivdeki dosyanın sıkıştırılmış verisi bozuk", m.name);
-      }
-      break;
-    }
-    inflateEnd(&zs);
-    if (err) return err;
+    if (Error err = readDeflated(in, m, sink, crc, total)) return err;
   } else {
     return fail("arşivdeki dosya desteklenmeyen bir yöntemle sıkıştırılmış", m.name);
   }
 
-  if (total != m.size) return fail(sizeErr, m.name);
+  if (total != m.size) return fail(kErrSize, m.name);
   if (crc != m.crc32) return fail("arşivdeki dosyanın CRC-32 sağlaması tutmuyor", m.name);
   return {};
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "product.h"
 #include "text.h"
 
 namespace kz {
@@ -115,7 +116,7 @@ TEST_F(ShortcutTest, SetsEverythingInOrderAndReleasesBoth) {
       "sl.SetArguments(--kaldir)",
       "sl.SetWorkingDirectory(C:\\KZ)",
       "sl.SetIconLocation(C:\\KZ\\KipraZunto.exe,0)",
-      "sl.SetDescription(Kipra Zunto - Tarvento)",
+      "sl.SetDescription(Kipra Zunto - " KZ_MAKER ")",
       "sl.QueryInterface",
       "pf.Save(C:\\Masaüstü\\Kipra Zunto - Kaldır.lnk,1)",
       "pf.Release",

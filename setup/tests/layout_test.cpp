@@ -9,6 +9,7 @@
 #include <fstream>
 #include <set>
 
+#include "product.h"
 #include "zipbuild.h"
 
 namespace kz {
@@ -40,8 +41,8 @@ TEST(Layout, UninstallEntryValuesInOrder) {
     uint32_t number;
   } want[] = {
       {"DisplayName", "Kipra Zunto", 0},
-      {"DisplayVersion", "1.1.0", 0},
-      {"Publisher", "Tarvento", 0},
+      {"DisplayVersion", KZ_VERSION, 0},
+      {"Publisher", KZ_MAKER, 0},
       {"URLInfoAbout", "https://www.tarvento.com", 0},
       {"HelpLink", "https://www.tarvento.com", 0},
       {"DisplayIcon", "C:\\Users\\Ali Veli\\AppData\\Local\\KipraZunto\\KipraZunto.exe,0", 0},

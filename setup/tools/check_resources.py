@@ -7,7 +7,8 @@ Reads the PE file's resource tree directly (no Windows needed) and checks:
 - the manifest resource (id 1) byte for byte equal to the manifest file;
 - the version record's fixed part and its Turkish string table.
 
-usage: check_resources.py PROGRAM.exe ICON.ico MANIFEST --legal TEXT --comments TEXT
+usage: check_resources.py PROGRAM.exe ICON.ico MANIFEST --version X.Y.Z --maker NAME
+                          --legal TEXT --comments TEXT
 Prints what is wrong and exits 1, or exits 0 in silence.
 """
 import argparse
@@ -94,7 +95,27 @@ def parse_version_node(buf, off=0):
     return (key, value, text, children), end
 
 
-def check(exe, ico, manifest, legal, comments):
+def version_record(res):
+    """The version record of a resource tree: (fixed part as 13 numbers, {table: [(key, text)]},
+    translation), or None when there is not exactly one."""
+    ver = res.get(RT_VERSION, {})
+    if len(ver) != 1:
+        return None
+    (key, fixed, _, children), _ = parse_version_node(next(iter(ver.values())))
+    tables = {}
+    translation = None
+    for ckey, _, _, sub_children in children:
+        if ckey == 'StringFileInfo':
+            for tkey, _, _, strings in sub_children:
+                tables[tkey] = [(k, t) for k, _, t, _ in strings]
+        elif ckey == 'VarFileInfo':
+            for vkey, value, _, _ in sub_children:
+                if vkey == 'Translation':
+                    translation = struct.unpack('<HH', value[:4])
+    return struct.unpack_from('<13I', fixed), tables, translation
+
+
+def check(exe, ico, manifest, version, maker, legal, comments):
     problems = []
     pe = PE(exe)
     if pe.machine != 0x8664:
@@ -134,39 +155,32 @@ def check(exe, ico, manifest, legal, comments):
         problems.append('manifest resource 1 missing or different from the manifest file')
 
     # Version record.
-    ver = res.get(RT_VERSION, {})
-    if len(ver) != 1:
-        problems.append('expected one version record, found %d' % len(ver))
+    record = version_record(res)
+    if record is None:
+        problems.append('expected one version record, found %d' % len(res.get(RT_VERSION, {})))
         return problems
-    (key, fixed, _, children), _ = parse_version_node(next(iter(ver.values())))
-    sig, _, fv_ms, fv_ls, pv_ms, pv_ls, mask, flags, os_, ftype, sub = struct.unpack_from('<13I', fixed)[:11]
+    fixed, tables, translation = record
+    sig, _, fv_ms, fv_ls, pv_ms, pv_ls, mask, flags, os_, ftype, sub = fixed[:11]
     if sig != 0xFEEF04BD:
         problems.append('version record has no fixed part')
-    if (fv_ms, fv_ls, pv_ms, pv_ls) != (0x00010001, 0, 0x00010001, 0):
-        problems.append('file/product version not 1.1.0.0')
+    major, minor, patch = (int(n) for n in version.split('.'))
+    want_ms, want_ls = (major << 16) | minor, patch << 16
+    version4 = version + '.0'
+    if (fv_ms, fv_ls, pv_ms, pv_ls) != (want_ms, want_ls, want_ms, want_ls):
+        problems.append('file/product version not %s' % version4)
     if flags != 0 or os_ != 0x40004 or ftype != 1:
         problems.append('fixed part: flags %#x, os %#x, type %d' % (flags, os_, ftype))
     want = [
-        ('CompanyName', 'Tarvento'),
+        ('CompanyName', maker),
         ('FileDescription', 'Kipra Zunto - Okuma Yazma Oyunu'),
-        ('FileVersion', '1.1.0.0'),
+        ('FileVersion', version4),
         ('InternalName', 'KipraZunto'),
         ('LegalCopyright', legal),
         ('OriginalFilename', 'KipraZunto_Kurulum.exe'),
         ('ProductName', 'Kipra Zunto'),
-        ('ProductVersion', '1.1.0.0'),
+        ('ProductVersion', version4),
         ('Comments', comments),
     ]
-    tables = {}
-    translation = None
-    for ckey, _, _, sub_children in children:
-        if ckey == 'StringFileInfo':
-            for tkey, _, _, strings in sub_children:
-                tables[tkey] = [(k, t) for k, _, t, _ in strings]
-        elif ckey == 'VarFileInfo':
-            for vkey, value, _, _ in sub_children:
-                if vkey == 'Translation':
-                    translation = struct.unpack('<HH', value[:4])
     if list(tables) != ['041F04B0']:
         problems.append('string tables %s, expected only 041F04B0' % list(tables))
     elif tables['041F04B0'] != want:
@@ -181,12 +195,15 @@ def main(argv):
     ap.add_argument('exe')
     ap.add_argument('ico')
     ap.add_argument('manifest')
+    ap.add_argument('--version', required=True)
+    ap.add_argument('--maker', required=True)
     ap.add_argument('--legal', required=True)
     ap.add_argument('--comments', required=True)
     a = ap.parse_args(argv[1:])
     read = lambda p: open(p, 'rb').read()
     try:
-        problems = check(read(a.exe), read(a.ico), read(a.manifest), a.legal, a.comments)
+        problems = check(read(a.exe), read(a.ico), read(a.manifest), a.version, a.maker,
+                         a.legal, a.comments)
     except (ValueError, struct.error, IndexError, StopIteration) as e:
         problems = ['unreadable program file: %s' % e]
     for p in problems:

@@ -8,7 +8,7 @@ const { launch } = require('../helpers/browser');
 const P = require('../helpers/play');
 
 let browser;
-before(async () => { browser = await launch(); });
+before(async () => { browser = await launch({ clock: true }); });
 after(async () => { await browser.close(); });
 
 const ownErrors = (errors) => errors.filter((e) => !/Failed to load resource/.test(e));
@@ -30,15 +30,7 @@ function clipSpy() {
   sessionStorage.setItem('kz-voice-ok', '1');
 }
 
-async function enterPanel(page, tab) {
-  await page.waitForSelector('.screen.home');
-  await page.click('#parentBtn');
-  const m = (await page.textContent('.modal .gate-q')).match(/^(\d) × (\d) = \?$/);
-  await page.fill('.modal input', String(Number(m[1]) * Number(m[2])));
-  await page.click('.modal .btn.grass');
-  await page.waitForSelector('.screen.parent');
-  await page.click('.tabs .tab[data-tab="' + tab + '"]');
-}
+const enterPanel = P.enterPanel;
 
 const played = (page) => page.evaluate(() => window.__played.length);
 const said = (page) => page.evaluate(() => window.__speech.texts());
@@ -91,11 +83,12 @@ test('record M, stop after a second, hear it in a tracing round; delete it and t
   await page.click('.abtn[data-l="M"]');
   await page.click('.modal [data-act="write"]');
   await page.waitForSelector('#stage .trace-wrap');
-  await page.waitForTimeout(400);
+  // The round says the letter by itself first: the clip, not the speech voice.
+  await P.until(page, () => window.__played.length === 2, null, { what: 'the letter\'s own clip on entry' });
   let clips = await played(page);
   await page.evaluate(() => window.__speech.reset());
   await page.click('#stage .btn.sky');
-  await page.waitForFunction((n) => window.__played.length > n, clips);
+  await P.until(page, (n) => window.__played.length > n, clips);
   assert.ok(!(await said(page)).includes('mmm'));
 
   await page.evaluate(() => KZ.app.go('home'));
@@ -109,7 +102,7 @@ test('record M, stop after a second, hear it in a tracing round; delete it and t
   clips = await played(page);
   await page.evaluate(() => window.__speech.reset());
   await row.locator('[data-play]').click();
-  await page.waitForFunction(() => window.__speech.texts().includes('mmm'));
+  await P.until(page, () => window.__speech.texts().includes('mmm'));
   assert.equal(await played(page), clips);
   assert.deepEqual(ownErrors(errors), []);
 });

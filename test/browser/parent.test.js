@@ -2,18 +2,20 @@
 // The parent panel in Chromium, used as an adult would: the gate, the reports
 // after real rounds and over prepared records, the settings, a backup carried
 // to a fresh profile, a refused backup and the reset.
-const { test, before, after } = require('node:test');
+const { test, before, after, afterEach } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { launch } = require('../helpers/browser');
+const { launch, quiet } = require('../helpers/browser');
 const P = require('../helpers/play');
 
 const EMEL = 'Microsoft Emel Online (Natural) - Turkish (Turkey)';
 
 let browser;
-before(async () => { browser = await launch(); });
+before(async () => { browser = await launch({ clock: true }); });
 after(async () => { await browser.close(); });
+// Every test opens its own page and leaves none behind for the next.
+afterEach(async () => { for (const p of browser.context.pages()) await p.close(); });
 
 // Files other work may not have delivered yet are no concern of the panel.
 const ownErrors = (errors) => errors.filter((e) => !/Failed to load resource/.test(e));
@@ -28,53 +30,36 @@ function dialogs(page) {
 }
 
 async function open(context, rec) {
-  // The voice advisory belongs to the app's own tests; here it would only cover the home screen.
-  const quiet = () => sessionStorage.setItem('kz-voice-ok', '1');
   const g = await P.open(context, { record: rec, init: [P.SPEECH, quiet] });
   g.dialogs = dialogs(g.page);
   await g.page.waitForSelector('.screen.home');
   return g;
 }
 
-async function question(page) {
-  const q = await page.textContent('.modal .gate-q');
-  const m = q.match(/^(\d) × (\d) = \?$/);
-  assert.ok(m, 'gate question: ' + q);
-  return [Number(m[1]), Number(m[2])];
-}
-
-async function enterPanel(page, tab) {
-  await page.click('#parentBtn');
-  const [a, b] = await question(page);
-  await page.fill('.modal input', String(a * b));
-  await page.press('.modal input', 'Enter');
-  await page.waitForSelector('.screen.parent');
-  if (tab) await page.click('.tabs .tab[data-tab="' + tab + '"]');
-}
+// The panel's reports are entered as an adult would, answering the gate with Enter.
+const enterPanel = (page, tab) => P.enterPanel(page, tab, { key: true });
 
 test('gate: a wrong answer, then the right one with a leading zero; the summary matches the rounds played', async () => {
   const { page, errors } = await open(browser.context, onboarded());
   // Two short rounds: one answered right throughout, one wrong first every time.
-  for (const answer of [P.answerRight, P.answerWrongThenRight]) {
+  for (const wrong of [false, true]) {
     await page.evaluate(() => KZ.session.start({
       title: 'Deneme', plan: [{ g: 'harfAvcisi' }], total: 3, levelId: null,
       onExit: () => KZ.app.go('home'),
     }));
     await page.waitForSelector('#stage');
-    await P.playRound(page, answer);
-    await page.waitForSelector('.end.card');
+    await P.playRound(page, { wrong });
     await page.evaluate(() => KZ.app.go('home'));
   }
 
   await page.waitForSelector('.screen.home');
-  await page.click('#parentBtn');
-  const [a, b] = await question(page);
+  const [a, b] = await P.openGate(page);
   assert.ok(a >= 6 && a <= 9 && b >= 6 && b <= 9);
   await page.keyboard.type(String(a * b + 1));
   await page.click('.modal .btn.grass');
   assert.equal(await page.textContent('.modal .err'), 'Sonuç doğru değil.');
   assert.equal(await page.inputValue('.modal input'), '');
-  assert.deepEqual(await question(page), [a, b]);
+  assert.equal(await page.textContent('.modal .gate-q'), a + ' × ' + b + ' = ?');
   await page.fill('.modal input', '0' + a * b);
   await page.press('.modal input', 'Enter');
   await page.waitForSelector('.screen.parent');

@@ -11,7 +11,7 @@ const P = require('../helpers/play');
 
 let browser;
 // Reduced motion: pulsing and popping elements settle at once, so presses land where a child would tap.
-before(async () => { browser = await launch({ reducedMotion: 'reduce' }); });
+before(async () => { browser = await launch({ reducedMotion: 'reduce', clock: true }); });
 after(async () => { await browser.close(); });
 
 // The page names a style sheet and a panel script that other work may not have
@@ -52,10 +52,8 @@ test('a new child: welcome, home, map, a passed level-1 round and the next level
   await page.click('.node.cur');
   await page.waitForSelector('#stage');
   assert.equal(await page.textContent('.gs-title'), 'Seviye 1: Harf Sesleri');
-  const kinds = new Set();
-  await P.playRound(page, P.answerRight, async () => { kinds.add(await P.kind(page)); });
-  assert.deepEqual([...kinds].sort(), ['letter', 'listen', 'trace']);
-  await page.waitForSelector('.end.card');
+  const { met } = await P.playRound(page);
+  assert.deepEqual([...new Set(met)].sort(), ['dinleBul', 'harfAvcisi', 'harfYazma']);
   assert.equal(await page.textContent('.end h2'), 'Yeni rozet: Ses Kaşifi!');
   assert.equal(await page.textContent('.end p'), '10 yıldız + 5 bonus yıldız kazandın! ⭐');
   const rec = await record(page);
@@ -76,8 +74,7 @@ test('a failed round eases the level and offers it again', async () => {
   await page.click('.mbtn.m-play');
   await page.click('.node.cur');
   await page.waitForSelector('#stage');
-  await P.playRound(page, P.answerWrongThenRight);
-  await page.waitForSelector('.end.card');
+  await P.playRound(page, { wrong: true });
   assert.equal(await page.textContent('.end h2'), 'Çok güzel çalıştın!');
   const rec = await record(page);
   assert.equal(rec.levelEase['2'], 1);
@@ -128,8 +125,7 @@ test('a letter\'s details lead to a three-question tracing round that ends on th
   await page.waitForSelector('#stage .trace-wrap');
   assert.equal(await page.textContent('.gs-title'), 'Ğ harfini yaz');
   assert.equal((await P.question(page)).total, 3);
-  await P.playRound(page, P.answerRight);
-  await page.waitForSelector('.end.card');
+  await P.playRound(page);
   assert.equal(await page.textContent('.end h2'), 'Tur bitti!');
   const rec = await record(page);
   assert.deepEqual([rec.items['yazma:Ğ'].c, rec.items['yazma:Ğ'].w], [3, 0]);
@@ -153,7 +149,7 @@ test('a story read to its end and its quiz solved after a wrong option', async (
   await page.waitForSelector('.opts.pics');
   await page.click('.opt:has-text("ELMA")');
   await page.click('.opt:has-text("SÜT")');
-  await page.waitForSelector('text=Hikâyeyi bitirdin!');
+  await P.untilShown(page, '.modal h2', 'Hikâyeyi bitirdin!');
   assert.equal(await page.textContent('.modal p'), '3 yıldız kazandın.');
   const rec = await record(page);
   assert.deepEqual([rec.items['hikaye:ela-kedi'].c, rec.items['hikaye:ela-kedi'].w], [0, 1]);
@@ -172,10 +168,11 @@ test('a companion unlocked by a right answer is offered before the next question
   await page.click('.gbtn:has-text("Harf Avcısı")');
   await page.waitForSelector('#stage .bigcard');
   await P.answerRight(page);
-  await page.waitForSelector('.modal.glow .unlock');
+  await P.untilShown(page, '.modal.glow .unlock');
   assert.equal(await page.textContent('.unlock h2'), 'Yeni arkadaş!');
   assert.equal(await page.textContent('.unlock p'), 'Turuncu Tilki seninle oynamak istiyor!');
-  await page.waitForTimeout(600);
+  // Well past every pause of the round: only the child's answer moves it on.
+  await P.tick(page, 5000);
   assert.equal((await P.question(page)).idx, 0, 'the round waits for the pop-up');
   await page.click('text=Benimle gelsin!');
   assert.equal(await page.textContent('.buddy-face'), '🦊');
@@ -199,11 +196,12 @@ test('a companion unlocked by the bonus is offered 900 ms after the round-end sc
       if (document.querySelector('.unlock') && !window.__seen.unlock) window.__seen.unlock = t;
     }).observe(document.body, { childList: true, subtree: true });
   });
-  await P.playRound(page, P.answerRight);
-  await page.waitForSelector('.unlock');
+  await P.playRound(page);
+  // The page's clock, stopped between steps, times both moments exactly.
+  await P.untilShown(page, '.unlock', null, { step: 50 });
   const seen = await page.evaluate(() => window.__seen);
   const gap = seen.unlock - seen.end;
-  assert.ok(gap >= 880 && gap < 2500, 'pop-up came ' + gap + ' ms after the round end');
+  assert.ok(gap >= 900 && gap <= 950, 'pop-up came ' + gap + ' ms after the round end');
   assert.equal(await page.textContent('.unlock p'), 'Bambu Panda seninle oynamak istiyor!');
   assert.equal(await page.textContent('.end h2'), 'Yeni rozet: Ses Mıknatısı!');
   await page.click('text=Benimle gelsin!');

@@ -11,7 +11,7 @@ const { ROOT } = require('../helpers/game');
 const P = require('../helpers/play');
 
 let browser;
-before(async () => { browser = await launch({ reducedMotion: 'reduce' }); });
+before(async () => { browser = await launch({ reducedMotion: 'reduce', clock: true }); });
 after(async () => { await browser.close(); });
 
 function watch() {
@@ -40,34 +40,14 @@ test('a new child plays all seven levels and a story; the panel reports what was
   assert.equal(await page.textContent('.bubble b'), 'Deniz');
 
   const tally = { right: 0, wrong: 0, rounds: 0, companions: [] };
-  // A companion pop-up may come after any right answer or after a round's end.
-  const takeCompanion = async () => {
-    if (!(await page.$('.modal .unlock'))) return false;
-    tally.companions.push(await page.textContent('.unlock p'));
-    await page.click('text=Benimle gelsin!');
-    return true;
-  };
-
   // Plays one round; wrong(idx) says which questions get a wrong first answer.
+  // Every companion offered, on the way or by the round's bonus, is taken along.
   const playRound = async (wrong) => {
-    for (;;) {
-      const q = await P.question(page);
-      if (q.idx < 0) break;
-      const w = await P.answerAny(page, wrong(q.idx));
-      if (w) tally.wrong++; else tally.right++;
-      await page.waitForFunction((i) => {
-        if (document.querySelector('.end.card') || document.querySelector('.modal .unlock')) return true;
-        const dots = [...document.querySelectorAll('.dots > *')];
-        return dots.findIndex((d) => d.classList.contains('now')) > i;
-      }, q.idx, { timeout: 20000 });
-      await takeCompanion();
-      if (await page.$('.end.card')) break;
-    }
-    await page.waitForSelector('.end.card');
+    const r = await P.playRound(page, { wrong, bonus: true });
+    tally.right += r.right;
+    tally.wrong += r.wrong;
+    tally.companions.push(...r.companions);
     tally.rounds++;
-    // A companion earned by the round's bonus is offered just after the end screen.
-    await page.waitForTimeout(1100);
-    await takeCompanion();
     return page.textContent('.end h2');
   };
 
@@ -108,19 +88,16 @@ test('a new child plays all seven levels and a story; the panel reports what was
   for (let i = 0; i < n && !(await page.$('text=Hikâyeyi bitirdin!')); i++) {
     const b = page.locator('.opts.pics .opt').nth(i);
     if (!(await b.isDisabled())) await b.click();
-    await page.waitForTimeout(300);
+    // Time for the praise that comes before the closing dialog.
+    await P.tick(page, 1000);
   }
-  await page.waitForSelector('text=Hikâyeyi bitirdin!');
+  await P.untilShown(page, '.modal h2', 'Hikâyeyi bitirdin!');
   const after = await record(page);
   assert.ok(after.storiesRead[storyId]);
 
   // The adult checks the panel against the play.
   await page.evaluate(() => KZ.app.go('home'));
-  await page.click('#parentBtn');
-  const m = (await page.textContent('.modal .gate-q')).match(/^(\d+) × (\d+) = \?$/);
-  await page.fill('.modal input', String(Number(m[1]) * Number(m[2])));
-  await page.click('.modal .btn.grass');
-  await page.waitForSelector('.screen.parent');
+  await P.enterPanel(page);
   const kpis = await page.$$eval('.kpi', (ks) => Object.fromEntries(ks.map((k) => [k.querySelector('span').textContent, k.querySelector('b').textContent])));
   const q = after.items['hikaye:' + storyId];
   assert.equal(kpis['Çocuk'], 'Deniz');

@@ -8,7 +8,7 @@ const { launch } = require('../helpers/browser');
 const P = require('../helpers/play');
 
 let browser;
-before(async () => { browser = await launch({ reducedMotion: 'reduce' }); });
+before(async () => { browser = await launch({ reducedMotion: 'reduce', clock: true }); });
 after(async () => { await browser.close(); });
 
 const KEY = 'kipraZunto.v1';
@@ -65,14 +65,6 @@ async function toHome(page) {
   await page.waitForSelector('.screen.home');
 }
 
-async function enterPanel(page) {
-  await page.click('#parentBtn');
-  const m = (await page.textContent('.modal .gate-q')).match(/^(\d+) × (\d+) = \?$/);
-  await page.fill('.modal input', String(Number(m[1]) * Number(m[2])));
-  await page.click('.modal .btn.grass');
-  await page.waitForSelector('.screen.parent');
-}
-
 // Opens every tab of the panel; each must draw its body.
 async function everyTab(page) {
   for (const t of TABS) {
@@ -85,7 +77,7 @@ async function everyTab(page) {
 
 // Enters the panel and opens every tab; none may show an injected element.
 async function everyTabClean(page) {
-  await enterPanel(page);
+  await P.enterPanel(page);
   for (const t of TABS) {
     await page.click('.tabs .tab[data-tab="' + t + '"]');
     assert.deepEqual(await injected(page), { nodes: 0, pwned: null, violations: [] }, 'tab ' + t);
@@ -97,8 +89,7 @@ async function playPracticeRound(page) {
   await page.click('.mbtn.m-harf');
   await page.click('.gbtn:has-text("Harf Avcısı")');
   await page.waitForSelector('#stage .bigcard');
-  await P.playRound(page, P.answerRight);
-  await page.waitForSelector('.end.card');
+  await P.playRound(page);
 }
 
 const pageErrors = (errors) => errors.filter((e) => !/Failed to load resource/.test(e));
@@ -150,7 +141,7 @@ test('hostile stored records: the game starts, plays a round, and every panel ta
       await playPracticeRound(page);
       await page.evaluate(() => KZ.app.go('home'));
       await page.waitForSelector('.screen.home');
-      await enterPanel(page);
+      await P.enterPanel(page);
       await everyTab(page);
       // Play went on top of the repaired record and was written back as JSON.
       const rec = await page.evaluate((k) => JSON.parse(localStorage.getItem(k)), KEY);
@@ -207,7 +198,7 @@ test('markup in the name, history, item keys and settings never runs or changes 
 test('a backup with markup and hostile values is restored as text; a broken one changes nothing', async () => {
   const { page, errors, alerts } = await openWith([], { record: { onboarded: true, stars: 7, child: { name: 'Ela' } } });
   await page.waitForSelector('.screen.home');
-  await enterPanel(page);
+  await P.enterPanel(page);
   await page.click('.tabs .tab[data-tab="ayar"]');
   const before = await page.evaluate((k) => localStorage.getItem(k), KEY);
 
@@ -284,8 +275,7 @@ for (const [name, init] of [['disabled', storageDenied], ['full', storageFull]])
     await page.click('.mbtn.m-play');
     await page.click('.node.cur');
     await page.waitForSelector('#stage');
-    await P.playRound(page, P.answerRight);
-    await page.waitForSelector('.end.card');
+    await P.playRound(page);
     assert.equal(await page.textContent('.end h2'), 'Yeni rozet: Ses Kaşifi!');
     // The record in memory carries on even though none of it could be written.
     const rec = await page.evaluate(() => KZ.store.get());
@@ -299,7 +289,7 @@ for (const [name, init] of [['disabled', storageDenied], ['full', storageFull]])
     await page.waitForSelector('#stage');
     assert.equal(await page.textContent('.gs-title'), 'Seviye 2: İki Sesi Birleştir');
     await page.evaluate(() => KZ.app.go('home'));
-    await enterPanel(page);
+    await P.enterPanel(page);
     await everyTab(page);
     assert.deepEqual(pageErrors(errors), []);
     if (name === 'full') await page.evaluate(() => localStorage.clear());
@@ -336,7 +326,7 @@ test('no network: rounds, a story, the panel and a recorded clip load only the g
   await page.waitForSelector('.screen.home');
 
   // The adult records the sound of A; the letter then plays as a clip from a blob: address.
-  await enterPanel(page);
+  await P.enterPanel(page);
   await page.click('.tabs .tab[data-tab="ses"]');
   const row = page.locator('.tbl.studio tbody tr').first();
   await row.locator('[data-rec]').click();
@@ -346,7 +336,8 @@ test('no network: rounds, a story, the panel and a recorded clip load only the g
   await row.locator('.ok').waitFor({ state: 'visible', timeout: 10000 });
   await page.waitForFunction(() => window.__playing.length >= 1, null, { timeout: 10000 });
   await row.locator('[data-play]').click();
-  await page.waitForFunction(() => window.__playing.length >= 2, null, { timeout: 10000 });
+  // The letter's clip starts after the short pause that follows a cancel.
+  await P.until(page, () => window.__playing.length >= 2);
   assert.ok((await page.evaluate(() => window.__playing)).every((s) => s.startsWith('blob:')));
   await everyTab(page);
 
@@ -354,8 +345,7 @@ test('no network: rounds, a story, the panel and a recorded clip load only the g
   await page.evaluate(() => KZ.app.go('map'));
   await page.click('.node[data-level="2"], .map .node >> nth=1');
   await page.waitForSelector('#stage');
-  await P.playRound(page, P.answerRight);
-  await page.waitForSelector('.end.card');
+  await P.playRound(page);
   await page.evaluate(() => KZ.app.go('stories'));
   await page.click('.book >> nth=0');
   while (await page.$('[data-act="next"]')) await page.click('[data-act="next"]');

@@ -8,7 +8,7 @@ const fakeSpeech = require('../helpers/fake-speech');
 const P = require('../helpers/play');
 
 let browser;
-before(async () => { browser = await launch({ reducedMotion: 'reduce' }); });
+before(async () => { browser = await launch({ reducedMotion: 'reduce', clock: true }); });
 after(async () => { await browser.close(); });
 
 const ALL_OPEN = { onboarded: true, unlocked: 7, child: { name: 'Ela', companion: 'kedi' } };
@@ -68,19 +68,23 @@ test('the voice advisory comes without a Turkish voice and stays away after "Tam
   const { page, errors } = await openGame(browser.context, { init, record: ALL_OPEN });
   await page.waitForSelector('.screen.home');
   assert.equal(await page.locator('#voiceTip').count(), 1);
-  await page.waitForSelector('.modal.wide .voice-alert', { timeout: 5000 });
+  // The page's clock stands still until moved: just short of its moment the advisory is not there yet.
+  await P.tick(page, 1700);
+  assert.equal(await page.locator('.voice-alert').count(), 0, 'no advisory before its time');
+  await P.untilShown(page, '.modal.wide .voice-alert', null, { step: 50 });
   const after = await page.evaluate(() => window.__advised - window.__start);
-  assert.ok(after >= 1750, 'advisory after ' + after + ' ms');
+  assert.ok(after >= 1750 && after <= 1900, 'advisory after ' + after + ' ms');
   assert.equal(await page.textContent('.voice-alert h2'), 'Bu bilgisayarda Türkçe ses yok');
   assert.match(await page.textContent('.voice-alert ol li >> nth=0'), /Microsoft Edge/);
   await page.evaluate(() => window.__speech.reset());
   await page.click('text=🔊 Sesi dene: “GEMİ”');
-  await page.waitForFunction(() => window.__speech.texts().includes('gemi'));
+  await P.until(page, () => window.__speech.texts().includes('gemi'));
   await page.click('.voice-alert >> text=Tamam');
   assert.equal(await page.locator('.modal-bg').count(), 0);
   await page.reload();
   await page.waitForSelector('.screen.home');
-  await page.waitForTimeout(2300);
+  // Well past the advisory's moment.
+  await P.tick(page, 5000);
   assert.equal(await page.locator('.voice-alert').count(), 0);
   assert.deepEqual(errors, []);
   await page.close();
@@ -89,7 +93,8 @@ test('the voice advisory comes without a Turkish voice and stays away after "Tam
 test('with a natural voice there is neither advisory nor voice tip', async () => {
   const { page, errors } = await P.open(browser.context, { record: ALL_OPEN });
   await page.waitForSelector('.screen.home');
-  await page.waitForTimeout(2300);
+  // Well past the moment the advisory would come.
+  await P.tick(page, 5000);
   assert.equal(await page.locator('.voice-alert').count(), 0);
   assert.equal(await page.locator('#voiceTip').count(), 0);
   assert.deepEqual(errors, []);

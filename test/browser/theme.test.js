@@ -3,9 +3,9 @@
 // reduced motion, the narrow layout, layering of the dragged tile, the hidden
 // attribute, touch and selection, and that no screen scrolls sideways on a
 // phone.
-const { test, before, after, describe } = require('node:test');
+const { test, before, after, beforeEach, afterEach, describe } = require('node:test');
 const assert = require('node:assert/strict');
-const { launch, openGame } = require('../helpers/browser');
+const { launch, openGame, quiet, restStage } = require('../helpers/browser');
 
 const RECORD = {
   onboarded: true,
@@ -20,8 +20,7 @@ const RECORD = {
 async function open(browser) {
   return openGame(browser.context, {
     record: RECORD,
-    init: [() => {
-      sessionStorage.setItem('kz-voice-ok', '1');
+    init: [quiet, () => {
       // Flushes style so new classes start their animations, then waits
       // until they end or a second has passed (with reduced motion they end
       // at once).
@@ -49,14 +48,16 @@ async function practice(page, item) {
 // A duration as the browser reports it ("1e-05s", "0.35s") in milliseconds.
 const ms = (v) => parseFloat(v) * (/ms$/.test(v) ? 1 : 1000);
 
+// Each test has a page of its own; none starts from what an earlier one left.
+const closeAll = async (browser) => { for (const p of browser.context.pages()) await p.close(); };
+
 describe('reduced motion', () => {
   let browser;
   let page;
-  before(async () => {
-    browser = await launch({ reducedMotion: 'reduce' });
-    ({ page } = await open(browser));
-  });
+  before(async () => { browser = await launch({ reducedMotion: 'reduce' }); });
   after(async () => { await browser.close(); });
+  beforeEach(async () => { ({ page } = await open(browser)); });
+  afterEach(() => closeAll(browser));
 
   test('every animation and transition lasts .01 ms and runs once, pseudo-elements included', async () => {
     const seen = await page.evaluate(() => {
@@ -112,11 +113,13 @@ describe('layout and layers', () => {
   let browser;
   let page;
   let errors;
-  before(async () => {
-    browser = await launch({ viewport: { width: 1024, height: 800 } });
-    ({ page, errors } = await open(browser));
-  });
+  before(async () => { browser = await launch({ viewport: { width: 1024, height: 800 } }); });
   after(async () => { await browser.close(); });
+  beforeEach(async () => { ({ page, errors } = await open(browser)); });
+  afterEach(async () => {
+    assert.deepEqual(errors, []);
+    await closeAll(browser);
+  });
 
   test('at 640 px and below the answers form two columns, whatever their count', async () => {
     const cols = async (width, cls, n) => {
@@ -142,6 +145,8 @@ describe('layout and layers', () => {
 
   test('a dragged tile follows the pointer above the dialog layer and below confetti', async () => {
     await practice(page, { g: 'kelimeYazma', p: { syl: 2 }, name: 'Kelime Yazma' });
+    // The tile is taken where it comes to rest after the stage's entrance.
+    await restStage(page);
     const tile = await page.$('.tb-tray .tile');
     const b = await tile.boundingBox();
     await page.mouse.move(b.x + b.width / 2, b.y + b.height / 2);

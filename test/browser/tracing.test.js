@@ -4,17 +4,15 @@
 // into the square, and the scoring of drawings that should pass or fail.
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const fakeSpeech = require('../helpers/fake-speech');
-const { launch, openGame } = require('../helpers/browser');
-
-const SPEECH = fakeSpeech.script({ voices: fakeSpeech.VOICES, startDelay: 5, duration: 20 });
+const { launch } = require('../helpers/browser');
+const P = require('../helpers/play');
 
 let browser;
-before(async () => { browser = await launch({ viewport: { width: 1280, height: 1000 } }); });
+before(async () => { browser = await launch({ viewport: { width: 1280, height: 1000 }, clock: true }); });
 after(async () => { await browser.close(); });
 
 async function open(context = browser.context) {
-  const g = await openGame(context, { init: [SPEECH] });
+  const g = await P.open(context);
   await g.page.waitForFunction(() => window.KZ && window.KZ.games && window.KZ.ui);
   return g;
 }
@@ -48,48 +46,14 @@ async function question(page, letter) {
     };
     window.KZ.games.harfYazma(stage, ctx, api, letter ? { letter } : {});
   }, letter);
-  return page.evaluate(() => {
-    const r = document.querySelector('#stage .trace-draw').getBoundingClientRect();
-    const g = document.querySelector('#stage .trace-guide');
-    return { left: r.left, top: r.top, size: r.width, px: g.width };
-  });
+  return P.traceBox(page);
 }
 
 const q = (page) => page.evaluate(() => window.__q);
 
-// Horizontal strokes, one every `step` of the square, over the pixels of the
-// guide letter: a drawing that follows the letter.
-async function followLetter(page, box) {
-  const rows = await page.evaluate(() => {
-    const guide = document.querySelector('#stage .trace-guide');
-    const W = guide.width;
-    const px = guide.getContext('2d').getImageData(0, 0, W, W).data;
-    const step = Math.max(2, Math.round(W * 0.06));
-    const out = [];
-    for (let y = Math.round(step / 2); y < W; y += step) {
-      let start = -1;
-      for (let x = 0; x <= W; x++) {
-        const on = x < W && px[(y * W + x) * 4 + 3] > 100;
-        if (on && start < 0) start = x;
-        if (!on && start >= 0) { out.push([start / W, y / W, (x - 1) / W]); start = -1; }
-      }
-    }
-    return out;
-  });
-  assert.ok(rows.length > 3);
-  for (const [x0, y, x1] of rows) {
-    await stroke(page, box, [[x0, y], [x1, y]]);
-  }
-}
-
-// Draws with the mouse through points given as fractions of the square.
-async function stroke(page, box, pts) {
-  const at = ([fx, fy]) => [box.left + fx * box.size, box.top + fy * box.size];
-  await page.mouse.move(...at(pts[0]));
-  await page.mouse.down();
-  for (const p of pts.slice(1)) await page.mouse.move(...at(p), { steps: 3 });
-  await page.mouse.up();
-}
+// A drawing that follows the letter: horizontal strokes over its pixels.
+const followLetter = (page, box) => P.traceLetter(page, box);
+const stroke = P.stroke;
 
 const done = (page) => page.click('#stage .btn.grass');
 // The colour that most of the guide's opaque pixels have: the letter's fill
@@ -151,7 +115,7 @@ test('a scribble outside the letter fails with outside share 1; three failures r
   assert.deepEqual(st.answers, [false, false, false]);
   assert.ok(st.scores.every((s) => s.outside === 1 && !s.pass), JSON.stringify(st.scores.map((s) => s.outside)));
   assert.deepEqual(await guideColour(page), [0x5c, 0xc9, 0x6b], 'the reveal paints the guide solid');
-  await page.waitForFunction(() => window.__speech.texts().length > 0);
+  await P.until(page, () => window.__speech.texts().length > 0);
   assert.deepEqual(await page.evaluate(() => window.__speech.texts()), ['ı'], 'the letter sound follows the reveal');
   assert.deepEqual(errors, []);
   await page.close();
@@ -181,10 +145,10 @@ test('a tap leaves a dot and counts as a stroke; an empty drawing only gets the 
   const { page } = await open();
   const box = await question(page, 'L');
   // The letter's own sound comes first, by itself.
-  await page.waitForFunction(() => window.__speech.texts().includes('lll'));
+  await P.until(page, () => window.__speech.texts().includes('lll'));
   await page.evaluate(() => window.__speech.reset());
   await done(page);
-  await page.waitForFunction(() => window.__speech.texts().length > 0);
+  await P.until(page, () => window.__speech.texts().length > 0);
   assert.deepEqual(await page.evaluate(() => window.__speech.texts()), ['Önce harfin üstünden geç']);
   assert.deepEqual((await q(page)).answers, [], 'no try used');
   assert.equal((await q(page)).scores.length, 0);
@@ -209,10 +173,7 @@ test('the pointer lands in square coordinates even when the square is shown at a
   const { page } = await open();
   await question(page, 'A');
   await page.evaluate(() => { document.querySelector('#stage .trace-wrap').style.transform = 'scale(0.5)'; });
-  const box = await page.evaluate(() => {
-    const r = document.querySelector('#stage .trace-draw').getBoundingClientRect();
-    return { left: r.left, top: r.top, size: r.width };
-  });
+  const box = await P.traceBox(page);
   await stroke(page, box, [[0.5, 0.25], [0.75, 0.75]]);
   await done(page);
   const sc = (await q(page)).scores[0];
@@ -244,10 +205,7 @@ test('the square follows the window, and a ratio-2 screen doubles the canvas pix
     const size = await g.page.evaluate(() => [...document.querySelectorAll('#stage canvas')].map((c) => [c.width, c.height, c.getBoundingClientRect().width]));
     assert.deepEqual(size, [[760, 760, 380], [760, 760, 380]]);
     // The drawing still maps to the square: a followed letter passes.
-    const box = await g.page.evaluate(() => {
-      const r = document.querySelector('#stage .trace-draw').getBoundingClientRect();
-      return { left: r.left, top: r.top, size: r.width };
-    });
+    const box = await P.traceBox(g.page);
     await followLetter(g.page, box);
     await done(g.page);
     assert.deepEqual((await q(g.page)).answers, [true]);

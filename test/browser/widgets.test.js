@@ -1,20 +1,26 @@
 'use strict';
 // The answer widgets and dialogs in real Chromium: pointer capture, the
 // element under the release point, real mouse and keyboard input.
-const { test, before, after, describe } = require('node:test');
+const { test, before, after, beforeEach, afterEach, describe } = require('node:test');
 const assert = require('node:assert/strict');
-const { launch, openGame } = require('../helpers/browser');
+const { launch, openGame, until, restStage, quiet } = require('../helpers/browser');
 
 let browser;
 let page;
-let errors;
+// Every error any test's page reported.
+const errors = [];
 
-before(async () => {
-  browser = await launch();
-  // The voice advisory would lie over the test's stage; the adult has seen it.
-  ({ page, errors } = await openGame(browser.context, { init: [() => sessionStorage.setItem('kz-voice-ok', '1')] }));
-});
+before(async () => { browser = await launch({ clock: true }); });
 after(async () => { await browser.close(); });
+
+// Each test gets a page of its own, on a stopped clock; the voice advisory
+// would lie over the test's stage, so the adult has seen it.
+async function fresh(context) {
+  const g = await openGame(context, { init: [quiet] });
+  g.page.on('close', () => errors.push(...g.errors));
+  page = g.page;
+}
+const closeAll = async (context) => { for (const p of context.pages()) await p.close(); };
 
 // A stage of the test's own over the whole window, above anything the game
 // may have drawn, with sizes that do not depend on the style sheet. Tones,
@@ -56,6 +62,8 @@ async function stage(kind, conf) {
       });
     }
   }, { kind, conf });
+  // Positions are measured where the pieces come to rest.
+  await restStage(page, '#kz-test');
 }
 
 const log = () => page.evaluate(() => window.__log);
@@ -82,6 +90,8 @@ async function drag(from, to) {
 }
 
 describe('tile board with a real pointer', () => {
+  beforeEach(() => fresh(browser.context));
+  afterEach(() => closeAll(browser.context));
   test('a drag shows a captured floating copy that follows the pointer and lands in the slot under it', async () => {
     await stage('board', { answer: ['MA', 'SA'], tiles: ['SA', 'MA', 'KA'] });
     const a = await centre(tile('SA'));
@@ -164,8 +174,8 @@ describe('tile board with a real pointer', () => {
     await drag(tile('Dİ'), slot(0)); // the fixed slot: stays in the tray
     assert.deepEqual(await state(), { slots: ['KE', 'Mİ', null], tray: ['Dİ'] });
     await page.locator(tile('Dİ')).click();
-    await page.waitForFunction(() => window.__log.done.length === 1);
-    await page.waitForFunction(() => !document.querySelector('#kz-test .bad'));
+    await until(page, () => window.__log.done.length === 1);
+    await until(page, () => !document.querySelector('#kz-test .bad'));
     assert.deepEqual(await state(), { slots: ['KE', null, null], tray: ['Mİ', 'Dİ'] });
     assert.deepEqual((await log()).done, [false]);
   });
@@ -183,12 +193,14 @@ describe('tile board with a real pointer', () => {
     await page.keyboard.press('Tab');
     assert.equal(await page.evaluate(() => document.activeElement.textContent), 'B');
     await page.keyboard.press('Enter');
-    await page.waitForFunction(() => window.__log.done.length === 1);
+    await until(page, () => window.__log.done.length === 1);
     assert.deepEqual((await log()).done, [true]);
   });
 });
 
 describe('choice grid and dialogs with real input', () => {
+  beforeEach(() => fresh(browser.context));
+  afterEach(() => closeAll(browser.context));
   test('keyboard and mouse presses on the grid', async () => {
     await stage('grid', { opts: ['LA', 'LE', 'Lİ'], correct: 'LE', replies: ['retry'] });
     await page.locator('#kz-test .opt').first().focus();
@@ -231,12 +243,10 @@ describe('choice grid and dialogs with real input', () => {
 
 describe('tile board with touch', () => {
   let touch;
-  before(async () => {
-    touch = await launch({ hasTouch: true });
-    const opened = await openGame(touch.context, { init: [() => sessionStorage.setItem('kz-voice-ok', '1')] });
-    page = opened.page;
-  });
+  before(async () => { touch = await launch({ hasTouch: true, clock: true }); });
   after(async () => { await touch.close(); });
+  beforeEach(() => fresh(touch.context));
+  afterEach(() => closeAll(touch.context));
 
   // Touch points go straight to the browser's input pipeline, as a finger would.
   async function finger(points) {
@@ -258,7 +268,7 @@ describe('tile board with touch', () => {
     assert.deepEqual(await state(), { slots: [null, 'MA'], tray: ['EL'] });
     const el = await centre(tile('EL'));
     await finger([el, { x: el.x + 3, y: el.y + 2 }]);
-    await page.waitForFunction(() => window.__log.done.length === 1);
+    await until(page, () => window.__log.done.length === 1);
     const l = await log();
     assert.deepEqual(l.plays, ['MA', 'EL'], 'the tap is played once, its click adds nothing');
     assert.deepEqual(l.tones, ['drop', 'drop']);

@@ -27,8 +27,9 @@ const PAGE_URL = pathToFileURL(PAGE).href;
 /**
  * Starts Chromium with a persistent scratch profile (so IndexedDB and
  * localStorage behave as in the installed game). opts: viewport,
- * deviceScaleFactor, reducedMotion, args (extra switches).
- * Returns { context, dir, close }.
+ * deviceScaleFactor, reducedMotion, args (extra switches), clock (true: every
+ * page of the browser runs on a stopped clock that only the test moves; see
+ * tick and until). Returns { context, dir, close }.
  */
 async function launch(opts = {}) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kz-chromium-'));
@@ -44,6 +45,7 @@ async function launch(opts = {}) {
     reducedMotion: opts.reducedMotion || 'no-preference',
     hasTouch: !!opts.hasTouch,
   });
+  if (opts.clock) await stopClock(context, Date.now());
   return {
     context,
     dir,
@@ -58,10 +60,13 @@ async function launch(opts = {}) {
  * Opens the game page in a new tab and collects every console error and
  * uncaught exception. opts.init: scripts (source strings or functions) run
  * before the page's own scripts; opts.record: a progress record placed in
- * localStorage first; opts.query: text appended to the URL.
+ * localStorage first; opts.query: text appended to the URL; opts.clock: true
+ * (or a start time in ms) to run the page on a stopped clock that only the
+ * test moves (see tick and until).
  */
 async function openGame(context, opts = {}) {
   const page = await context.newPage();
+  if (opts.clock) await stopClock(context, opts.clock === true ? Date.now() : opts.clock);
   const errors = [];
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
   page.on('pageerror', (e) => errors.push(String(e && e.stack || e)));
@@ -81,4 +86,80 @@ async function openGame(context, opts = {}) {
   return { page, errors };
 }
 
-module.exports = { launch, openGame, PAGE_URL, EXECUTABLE };
+// ---- The page's clock ---------------------------------------------------------
+// The game's own pauses (feedback, pop-ups, the voice advisory, round ends) are
+// timers. On a stopped clock they fire only when a test moves the clock, so a
+// test waits no real time for them and a check made before a deadline cannot
+// race it. The clock belongs to the whole browser context: every tab opened in
+// it later starts on the same stopped clock.
+const stopped = new WeakSet();
+
+async function stopClock(context, time) {
+  if (stopped.has(context)) return;
+  // Installed a minute early: between the two calls the fake time runs on, and
+  // stopping it must move it forward.
+  await context.clock.install({ time: time - 60000 });
+  await context.clock.pauseAt(time);
+  stopped.add(context);
+}
+
+const hasClock = (page) => stopped.has(page.context());
+
+/** Moves the page's stopped clock on by ms, firing every timer due on the way. */
+async function tick(page, ms) {
+  if (!hasClock(page)) throw new Error('tick needs a page opened with { clock: true }');
+  await page.clock.runFor(ms);
+}
+
+/**
+ * Returns fn(arg)'s value in the page once it is truthy, moving the page's
+ * clock on by `step` ms between looks. It fails (naming `what`) once `within`
+ * ms of page time have gone by without it, and at least `real` ms of real time
+ * too: real browser services (storage, files, media playback) run on their own
+ * time, and a clip the page waits for must get the time to play. On a page
+ * with a real clock it waits in real time instead.
+ */
+async function until(page, fn, arg, opts = {}) {
+  const within = opts.within === undefined ? 10000 : opts.within;
+  const step = opts.step || 100;
+  const real = opts.real === undefined ? 5000 : opts.real;
+  if (!hasClock(page)) {
+    const h = await page.waitForFunction(fn, arg, { timeout: Math.max(within, real) + 5000 });
+    return h.jsonValue();
+  }
+  const started = Date.now();
+  for (let spent = 0; ; spent += step) {
+    const v = await page.evaluate(fn, arg);
+    if (v) return v;
+    if (spent >= within && Date.now() - started >= real) {
+      throw new Error('not within ' + spent + ' ms of page time: ' + (opts.what || String(fn).slice(0, 200)));
+    }
+    await page.clock.runFor(step);
+  }
+}
+
+/**
+ * Brings every finite animation of the stage (its entry, pops, shakes) to its
+ * end at once, so positions measured next are where the child sees things come
+ * to rest. Endless ones are held still, so a press is not kept waiting for an
+ * element that never stops moving.
+ */
+async function restStage(page, selector = '#stage') {
+  await page.evaluate((sel) => {
+    const root = document.querySelector(sel);
+    if (!root) return;
+    for (const a of document.getAnimations()) {
+      const t = a.effect && a.effect.target;
+      if (!t || !(t === root || root.contains(t))) continue;
+      if (Number.isFinite(a.effect.getComputedTiming().endTime)) a.finish();
+      else a.pause();
+    }
+  }, selector);
+}
+
+// The voice advisory belongs to the app's own tests; elsewhere it would only cover the screen.
+function quiet() {
+  sessionStorage.setItem('kz-voice-ok', '1');
+}
+
+module.exports = { launch, openGame, PAGE_URL, EXECUTABLE, tick, until, restStage, hasClock, quiet };

@@ -1,31 +1,30 @@
 'use strict';
 // Plays the game in Chromium the way a child would: reads each question from
 // the page (or hears it through the stand-in speech synthesizer), answers it
-// with a press, a tap or a traced letter, and waits for the game to move on.
+// with a press, a tap, a drag or a traced letter, and moves the page's stopped
+// clock on until the game has moved on. The one answer solver, round player
+// and parent gate of every browser test and of the screenshot tool.
 const assert = require('node:assert/strict');
 const fakeSpeech = require('./fake-speech');
-const { openGame } = require('./browser');
+const { openGame, until, tick, restStage } = require('./browser');
 
 // Speech ends quickly so rounds move on at the pace of their own pauses.
 const SPEECH = fakeSpeech.script({ voices: fakeSpeech.VOICES, startDelay: 5, duration: 20 });
 
+/** Opens the game with the stand-in speech. */
 async function open(context, opts = {}) {
-  const g = await openGame(context, Object.assign({ init: [SPEECH] }, opts));
-  return g;
+  return openGame(context, Object.assign({ init: [SPEECH] }, opts));
 }
 
-// What the game last said, once something new is said after `fn` runs.
+// What the game says first after `fn` runs. Every press starts its own speech
+// after cancelling what was said before, so the log is emptied first.
 async function hear(page, fn) {
-  await page.evaluate(() => window.__speech.reset());
+  const since = await page.evaluate(() => { window.__speech.reset(); return Date.now(); });
   await fn();
-  // What was queued before the press finished is someone else's speech; the
-  // press's own words come after the pause that follows a cancel.
-  const since = await page.evaluate(() => Date.now());
-  const said = await page.waitForFunction((t) => {
+  return until(page, (t) => {
     const own = window.__speech.log.filter((e) => e.queuedAt >= t);
-    return own.length ? own[own.length - 1].text : null;
-  }, since);
-  return said.jsonValue();
+    return own.length ? own[0].text : null;
+  }, since, { what: 'speech after a press' });
 }
 
 async function question(page) {
@@ -35,21 +34,68 @@ async function question(page) {
   });
 }
 
-// The game a question belongs to, read from what the stage shows.
-async function kind(page) {
-  return page.evaluate(() => {
-    const st = document.getElementById('stage');
-    if (!st) return null;
-    if (st.querySelector('.trace-wrap')) return 'trace';
-    if (st.querySelector('.bigcard.letter')) return 'letter';
-    if (st.querySelector('.speaker')) return 'listen';
-    if (st.querySelector('.blend')) return 'blend';
-    if (st.querySelector('.listen-grid')) return 'read';
-    return 'other';
-  });
+const lowerTr = (s) => String(s).toLocaleLowerCase('tr-TR');
+const upperTr = (s) => String(s).toLocaleUpperCase('tr-TR');
+
+// The game on the stage and what answering it needs, read from what the page
+// shows: `opt` is the index of the right option where the page alone tells it.
+// Where the child would know what a picture shows or what a sentence means,
+// the content table stands in for that knowledge.
+function readStage() {
+  const st = document.getElementById('stage');
+  if (!st) return { game: null, html: '' };
+  const up = (s) => String(s).trim().toLocaleUpperCase('tr-TR');
+  const bare = (el) => {
+    const c = el.cloneNode(true);
+    c.querySelectorAll('.spk').forEach((s) => s.remove());
+    return c.textContent.trim();
+  };
+  const opts = [...st.querySelectorAll('.opts .opt')];
+  const prompt = st.querySelector('.prompt') ? st.querySelector('.prompt').textContent : '';
+  const pick = (game, pred) => ({ game, opt: opts.findIndex(pred), of: opts.length });
+  if (st.querySelector('.trace-wrap')) return { game: 'harfYazma', trace: true };
+  if (st.querySelector('.bigcard.letter')) {
+    const L = bare(st.querySelector('.bigcard.letter'));
+    const want = prompt.startsWith('Bu harfin küçüğünü bul') ? L.toLocaleLowerCase('tr-TR') : L;
+    return pick('harfAvcisi', (o) => o.textContent.trim() === want);
+  }
+  if (st.querySelector('.speaker')) return { game: 'dinleBul', listen: true, letterSound: /Hangi harfin sesi/.test(prompt) };
+  if (st.querySelector('.blend')) {
+    const syl = up([...st.querySelectorAll('.blend .lc')].map((b) => b.textContent.trim()).join(''));
+    return pick('sesBirlestir', (o) => up(o.textContent) === syl);
+  }
+  if (st.querySelector('.listen-grid')) {
+    return { game: 'heceOku', read: st.querySelector('.bigcard').textContent.trim().toLocaleLowerCase('tr-TR') };
+  }
+  const board = st.querySelector('.tb');
+  if (board) {
+    const game = board.classList.contains('train') ? 'heceTreni'
+      : board.classList.contains('sentence-board') ? 'cumleKur' : 'kelimeYazma';
+    return { game, tiles: true, train: game === 'heceTreni' };
+  }
+  if (st.querySelector('.chip.result')) {
+    const whole = up(st.querySelector('.chip.result').textContent);
+    const parts = [...st.querySelectorAll('.chips .chip:not(.result)')].map((c) => (c.classList.contains('q') ? null : up(c.textContent)));
+    return pick('eksikHece', (o) => parts.map((p) => (p === null ? up(o.textContent) : p)).join('') === whole);
+  }
+  if (st.querySelector('.sentence')) {
+    const text = [...st.querySelectorAll('.sentence .sw')].map((b) => up(b.textContent)).join(' ');
+    const S = window.KZ.data.SENTENCES.find((x) => x.t === text);
+    const probe = document.createElement('div');
+    probe.innerHTML = S ? window.KZ.ui.pic(S.pic, 'scene') : '';
+    return pick('cumleOku', (o) => !!S && o.innerHTML.trim() === probe.innerHTML.trim());
+  }
+  if (st.querySelector('.chips')) {
+    const word = [...st.querySelectorAll('.chips button.chip')].map((c) => up(c.textContent)).join('');
+    return pick('kelimeyiBul', (o) => up(o.textContent) === word);
+  }
+  return { game: null, html: st.innerHTML.slice(0, 300) };
 }
 
-const lowerTr = (s) => s.toLocaleLowerCase('tr-TR');
+// The game of the question on screen ("harfAvcisi", "heceTreni", ...), or null.
+async function gameOf(page) {
+  return (await page.evaluate(readStage)).game;
+}
 
 // The option buttons with the text each shows.
 async function options(page) {
@@ -62,163 +108,83 @@ async function pressOption(page, i) {
   await page.locator('#stage .opts .opt').nth(i).click();
 }
 
-// Index of the right option for the question on screen, found as a child would.
-async function rightOption(page) {
-  const k = await kind(page);
+// Index of the right option of a choice question, found as a child would:
+// by looking, or by pressing the speaker and listening.
+async function rightOption(page, q) {
+  q = q || await page.evaluate(readStage);
+  if (!q.listen) return q.opt === undefined ? -1 : q.opt;
+  const said = await hear(page, () => page.locator('#stage .speaker').click());
   const opts = await options(page);
-  let want;
-  if (k === 'letter') {
-    const card = await page.evaluate(() => {
-      const b = document.querySelector('#stage .bigcard.letter').cloneNode(true);
-      b.querySelectorAll('.spk').forEach((s) => s.remove());
-      return { letter: b.textContent.trim(), title: document.querySelector('#stage .prompt').textContent };
-    });
-    want = card.title.startsWith('Bu harfin küçüğünü bul') ? lowerTr(card.letter) : card.letter;
-    return opts.findIndex((o) => o.text === want);
+  if (q.letterSound) {
+    // A letter is heard as its sound; the sound table tells which letter makes it.
+    const letter = await page.evaluate((s) => {
+      const T = window.KZ.data.TTS_SOUND;
+      return Object.keys(T).find((L) => T[L] === s);
+    }, said);
+    return opts.findIndex((o) => o.text === letter || lowerTr(o.text) === lowerTr(letter));
   }
-  if (k === 'listen') {
-    const said = await hear(page, () => page.locator('#stage .speaker').click());
-    const title = await page.textContent('#stage .prompt');
-    if (/Hangi harfin sesi/.test(title)) {
-      // A letter is heard as its sound; the sound table tells which letter makes it.
-      const letter = await page.evaluate((s) => {
-        const T = window.KZ.data.TTS_SOUND;
-        return Object.keys(T).find((L) => T[L] === s);
-      }, said);
-      return opts.findIndex((o) => o.text === letter || lowerTr(o.text) === lowerTr(letter));
-    }
-    return opts.findIndex((o) => lowerTr(o.text) === lowerTr(said));
-  }
-  if (k === 'blend') {
-    const syl = await page.evaluate(() => [...document.querySelectorAll('#stage .blend .lc')].map((b) => b.textContent.trim()).join(''));
-    return opts.findIndex((o) => lowerTr(o.text) === lowerTr(syl));
-  }
-  throw new Error('no choice question on screen: ' + k);
+  return opts.findIndex((o) => lowerTr(o.text) === lowerTr(said));
 }
 
-// Paints over the dotted letter row by row, staying on its pixels, then presses "Bitti".
-async function trace(page) {
-  const plan = await page.evaluate(() => {
+// ---- Tracing ----------------------------------------------------------------
+
+// Rows across the guide letter, as fractions of the square: [x0, y, x1], one
+// every 0.06 of the square (the judge widens a stroke to 0.16, so rows leave no gap).
+async function guideRows(page) {
+  return page.evaluate(() => {
     const guide = document.querySelector('#stage .trace-guide');
-    const draw = document.querySelector('#stage .trace-draw');
-    const ctx = guide.getContext('2d');
     const W = guide.width;
-    const H = guide.height;
-    const data = ctx.getImageData(0, 0, W, H).data;
-    const gr = guide.getBoundingClientRect();
-    const dr = draw.getBoundingClientRect();
-    const sx = gr.width / W;
-    const sy = gr.height / H;
-    const strokes = [];
-    // Rows 0.1 of the square apart: the judge widens each stroke to 0.16 of it, so rows leave no gap.
-    const step = Math.max(2, Math.round(H * 0.1));
-    for (let y = 0; y < H; y += step) {
+    const px = guide.getContext('2d').getImageData(0, 0, W, W).data;
+    const step = Math.max(2, Math.round(W * 0.06));
+    const out = [];
+    for (let y = Math.round(step / 2); y < W; y += step) {
       let start = -1;
       for (let x = 0; x <= W; x++) {
-        const on = x < W && data[(y * W + x) * 4 + 3] > 100;
+        const on = x < W && px[(y * W + x) * 4 + 3] > 100;
         if (on && start < 0) start = x;
-        if (!on && start >= 0) {
-          if (x - start > 2) strokes.push([[dr.left + start * sx, dr.top + y * sy], [dr.left + (x - 1) * sx, dr.top + y * sy]]);
-          start = -1;
-        }
+        if (!on && start >= 0) { out.push([start / W, y / W, (x - 1) / W]); start = -1; }
       }
     }
-    return strokes;
+    return out;
   });
-  assert.ok(plan.length > 3, 'the guide letter is drawn');
-  for (const [[x0, y0], [x1, y1]] of plan) {
-    await page.mouse.move(x0, y0);
-    await page.mouse.down();
-    await page.mouse.move(x1, y1, { steps: 2 });
-    await page.mouse.up();
-  }
+}
+
+// Where the drawing square is on screen, once the stage has come to rest.
+async function traceBox(page) {
+  await restStage(page);
+  return page.evaluate(() => {
+    const r = document.querySelector('#stage .trace-draw').getBoundingClientRect();
+    return { left: r.left, top: r.top, size: r.width };
+  });
+}
+
+// Draws with the mouse through points given as fractions of the square.
+async function stroke(page, box, pts) {
+  const at = ([fx, fy]) => [box.left + fx * box.size, box.top + fy * box.size];
+  await page.mouse.move(...at(pts[0]));
+  await page.mouse.down();
+  for (const p of pts.slice(1)) await page.mouse.move(...at(p), { steps: 3 });
+  await page.mouse.up();
+}
+
+// Paints over the guide letter row by row, staying on its pixels.
+async function traceLetter(page, box) {
+  box = box || await traceBox(page);
+  const rows = await guideRows(page);
+  assert.ok(rows.length > 3, 'the guide shows the letter');
+  for (const [x0, y, x1] of rows) await stroke(page, box, [[x0, y], [x1, y]]);
+}
+
+// Traces the letter, then presses "Bitti".
+async function trace(page) {
+  await traceLetter(page);
   await page.locator('#stage .btn.grass').click();
 }
 
-// Waits until the round shows another question or has ended.
-async function nextQuestion(page, from) {
-  await page.waitForFunction((i) => {
-    if (document.querySelector('.end.card')) return true;
-    const dots = [...document.querySelectorAll('.dots > *')];
-    const now = dots.findIndex((d) => d.classList.contains('now'));
-    return now > i;
-  }, from, { timeout: 15000 });
-}
+// ---- Arrangement boards -----------------------------------------------------
 
-// Answers the current question right at the first try.
-async function answerRight(page) {
-  const k = await kind(page);
-  if (k === 'trace') return trace(page);
-  if (k === 'read') {
-    const target = lowerTr((await page.textContent('#stage .bigcard')).trim());
-    const cards = page.locator('#stage .listen-card');
-    const n = await cards.count();
-    for (let i = 0; i < n; i++) {
-      const said = await hear(page, () => cards.nth(i).locator('.lc-play').click());
-      if (lowerTr(said) === target) return cards.nth(i).locator('.lc-pick').click();
-    }
-    throw new Error('no card reads ' + target);
-  }
-  const i = await rightOption(page);
-  assert.ok(i >= 0, 'the right answer is among the options');
-  return pressOption(page, i);
-}
-
-// Answers wrong first (one wrong option), then right: the first answer counts as wrong.
-async function answerWrongThenRight(page) {
-  const k = await kind(page);
-  const i = await rightOption(page);
-  assert.ok(i >= 0, 'the right answer is among the options (' + k + ')');
-  const opts = await options(page);
-  const wrong = opts.findIndex((o, j) => j !== i && !o.disabled);
-  await pressOption(page, wrong);
-  await pressOption(page, i);
-}
-
-// Plays every remaining question of the round with the given answering.
-async function playRound(page, answer, onQuestion) {
-  for (;;) {
-    const q = await question(page);
-    if (q.idx < 0) return;
-    if (onQuestion) await onQuestion(q);
-    await answer(page);
-    await nextQuestion(page, q.idx);
-    if (await page.$('.end.card')) return;
-    // A pop-up between questions is answered by the test's onQuestion.
-  }
-}
-
-module.exports = {
-  SPEECH, open, hear, question, kind, options, rightOption, trace, answerRight, answerWrongThenRight,
-  nextQuestion, playRound, lowerTr,
-};
-
-// ---- Every game of the seven levels -----------------------------------------
-// The choice games above, plus the picture-word, missing-syllable and sentence
-// games and the three arrangement boards, solved from what the page shows and
-// what the game says.
-
-const upperTr = (s) => String(s).toLocaleUpperCase('tr-TR');
-const lettersOnly = (s) => upperTr(s).replace(/[^A-ZÇĞİÖŞÜÂÎÛ]/g, '');
-
-// Like kind(), but names the games kind() leaves as "other".
-async function gameKind(page) {
-  const k = await kind(page);
-  if (k !== 'other') return k;
-  return page.evaluate(() => {
-    const st = document.getElementById('stage');
-    if (!st) return null;
-    if (st.querySelector('.tb')) return 'tiles';
-    if (st.querySelector('.chip.result')) return 'missing';
-    if (st.querySelector('.sentence')) return 'sentence';
-    if (st.querySelector('.chips')) return 'picword';
-    return 'other';
-  });
-}
-
-// The words or sentences an arrangement board may want: those whose picture is
-// the one on the board (the child knows what a picture shows; the content table
-// stands in for that knowledge, as the spoken form may be spelled differently).
+// The words or sentences a board may want: those whose picture is the one on
+// the board (the spoken form may be spelled differently).
 async function tileTargets(page) {
   return page.evaluate(() => {
     const D = window.KZ.data;
@@ -234,7 +200,8 @@ async function tileTargets(page) {
   });
 }
 
-// Tray tiles to press, in order, so the slots spell `target`; null when no order does.
+// Tray tiles to place, in order, one for each empty slot from the left, so the
+// slots spell `target`; null when no order does. Tiles are marked data-kzt.
 async function tileOrder(page, target) {
   return page.evaluate(({ target }) => {
     const norm = (s) => s.toLocaleUpperCase('tr-TR').replace(/[^A-ZÇĞİÖŞÜÂÎÛ]/g, '');
@@ -262,13 +229,35 @@ async function tileOrder(page, target) {
   }, { target });
 }
 
-async function tapTiles(page, order) {
-  for (const k of order) await page.locator('#stage .tb-tray .tile[data-kzt="' + k + '"]').click();
+async function centre(locator) {
+  const b = await locator.boundingBox();
+  return { x: b.x + b.width / 2, y: b.y + b.height / 2 };
+}
+
+// Places the tiles: taps each (it goes to the first empty slot), or drags each
+// onto the empty slot it belongs in, measured once the stage is at rest.
+async function placeTiles(page, order, drag) {
+  const tile = (k) => page.locator('#stage .tb-tray .tile[data-kzt="' + k + '"]');
+  if (!drag) {
+    for (const k of order) await tile(k).click();
+    return;
+  }
+  const empty = await page.evaluate(() => [...document.querySelectorAll('#stage .tb-slots > .slot')]
+    .map((s, i) => (s.querySelector('.tile') ? -1 : i)).filter((i) => i >= 0));
+  for (let j = 0; j < order.length; j++) {
+    await restStage(page);
+    const a = await centre(tile(order[j]));
+    const b = await centre(page.locator('#stage .tb-slots > .slot').nth(empty[j]));
+    await page.mouse.move(a.x, a.y);
+    await page.mouse.down();
+    await page.mouse.move(b.x, b.y, { steps: 6 });
+    await page.mouse.up();
+  }
 }
 
 // Fills the board wrongly once (when the tiles allow a wrong order), then right.
 // Returns whether the first try was wrong.
-async function solveTiles(page, wrongFirst) {
+async function solveTiles(page, wrongFirst, drag) {
   let wrong = false;
   let target = null;
   let order = null;
@@ -281,85 +270,161 @@ async function solveTiles(page, wrongFirst) {
     const texts = await page.$$eval('#stage .tb-tray .tile', (bs) => bs.map((b) => b.textContent));
     const bad = order.slice(1).concat(order[0]);
     if (bad.some((k, i) => texts[k] !== texts[order[i]])) {
-      await tapTiles(page, bad);
-      await page.waitForFunction(() => document.querySelectorAll('#stage .slot.bad').length > 0);
-      await page.waitForFunction(() => !document.querySelector('#stage .slot.bad'));
+      await placeTiles(page, bad, drag);
+      await until(page, () => document.querySelectorAll('#stage .slot.bad').length > 0, null, { step: 50, what: 'the wrong slots marked' });
+      await until(page, () => !document.querySelector('#stage .slot.bad'), null, { step: 50, what: 'the wrong tiles back in the tray' });
       order = await tileOrder(page, target);
       assert.ok(order, 'the tiles spell ' + target + ' after a wrong try');
       wrong = true;
     }
   }
-  await tapTiles(page, order);
+  await placeTiles(page, order, drag);
   return wrong;
 }
 
-// Index of the right option in the picture-word, missing-syllable and sentence games.
-async function rightChoice(page, k) {
-  return page.evaluate((k) => {
-    const st = document.getElementById('stage');
-    const up = (s) => s.trim().toLocaleUpperCase('tr-TR');
-    const opts = [...st.querySelectorAll('.opts .opt')];
-    if (k === 'picword') {
-      const word = [...st.querySelectorAll('.chips button.chip')].map((c) => up(c.textContent)).join('');
-      return opts.findIndex((o) => up(o.textContent) === word);
-    }
-    if (k === 'missing') {
-      const whole = up(st.querySelector('.chip.result').textContent);
-      const parts = [...st.querySelectorAll('.chips .chip:not(.result)')].map((c) => (c.classList.contains('q') ? null : up(c.textContent)));
-      return opts.findIndex((o) => parts.map((p) => (p === null ? up(o.textContent) : p)).join('') === whole);
-    }
-    if (k === 'sentence') {
-      // The child reads the sentence and knows its picture; the content table stands in for that knowledge.
-      const text = [...st.querySelectorAll('.sentence .sw')].map((b) => up(b.textContent)).join(' ');
-      const S = window.KZ.data.SENTENCES.find((x) => x.t === text);
-      if (!S) return -1;
-      const want = window.KZ.ui.pic(S.pic, 'scene');
-      const probe = document.createElement('div');
-      probe.innerHTML = want;
-      return opts.findIndex((o) => o.innerHTML.trim() === probe.innerHTML.trim());
-    }
-    return -1;
-  }, k);
-}
+// ---- Any question -----------------------------------------------------------
 
-// Answers any question of the game: right at once, or (wrongFirst) one wrong
-// answer first wherever the game lets a child be wrong (tracing is always done
-// right). Returns whether the first answer given was wrong.
-async function answerAny(page, wrongFirst) {
-  const k = await gameKind(page);
-  if (k === 'tiles') return solveTiles(page, wrongFirst);
-  if (k === 'trace') { await trace(page); return false; }
-  if (k === 'read') {
-    let wrong = false;
-    if (wrongFirst) {
-      const target = lowerTr((await page.textContent('#stage .bigcard')).trim());
-      const cards = page.locator('#stage .listen-card');
-      const n = await cards.count();
-      for (let i = 0; i < n; i++) {
-        const said = await hear(page, () => cards.nth(i).locator('.lc-play').click());
-        if (lowerTr(said) !== target) { await cards.nth(i).locator('.lc-pick').click(); wrong = true; break; }
-      }
-    }
-    await answerRight(page);
-    return wrong;
+/**
+ * Answers the question on screen: right at once, or (opts.wrong) one wrong
+ * answer first wherever the game lets a child be wrong (tracing is always done
+ * right). opts.drag: wagons of the syllable train are dragged into their slots
+ * rather than tapped. Returns { game, wrong }: the game met and whether the
+ * first answer given was wrong.
+ */
+async function answer(page, opts = {}) {
+  // The child answers what has come to rest on the screen.
+  await restStage(page);
+  const q = await page.evaluate(readStage);
+  assert.ok(q.game, 'an unknown question: ' + q.html);
+  if (q.trace) { await trace(page); return { game: q.game, wrong: false }; }
+  if (q.tiles) return { game: q.game, wrong: await solveTiles(page, opts.wrong, opts.drag && q.train) };
+  if (q.read) {
+    const cards = page.locator('#stage .listen-card');
+    const n = await cards.count();
+    const heard = [];
+    for (let i = 0; i < n; i++) heard.push(lowerTr(await hear(page, () => cards.nth(i).locator('.lc-play').click())));
+    const right = heard.indexOf(q.read);
+    assert.ok(right >= 0, 'no card reads ' + q.read + ': ' + heard.join(', '));
+    const wrong = opts.wrong ? heard.findIndex((h) => h !== q.read) : -1;
+    if (wrong >= 0) await cards.nth(wrong).locator('.lc-pick').click();
+    await cards.nth(right).locator('.lc-pick').click();
+    return { game: q.game, wrong: wrong >= 0 };
   }
-  let i;
-  if (k === 'picword' || k === 'missing' || k === 'sentence') i = await rightChoice(page, k);
-  else i = await rightOption(page);
-  assert.ok(i >= 0, 'the right answer is among the options (' + k + ')');
-  if (wrongFirst) {
-    const opts = await options(page);
-    const wrong = opts.findIndex((o, j) => j !== i && !o.disabled);
-    await pressOption(page, wrong);
+  const i = await rightOption(page, q);
+  assert.ok(i >= 0, 'the right answer is among the options (' + q.game + ')');
+  if (opts.wrong) {
+    const list = await options(page);
+    await pressOption(page, list.findIndex((o, j) => j !== i && !o.disabled));
   }
   await pressOption(page, i);
-  return !!wrongFirst;
+  return { game: q.game, wrong: !!opts.wrong };
 }
 
-module.exports.gameKind = gameKind;
-module.exports.tileTargets = tileTargets;
-module.exports.tileOrder = tileOrder;
-module.exports.solveTiles = solveTiles;
-module.exports.rightChoice = rightChoice;
-module.exports.answerAny = answerAny;
-module.exports.upperTr = upperTr;
+const answerRight = (page) => answer(page);
+
+// ---- Rounds -----------------------------------------------------------------
+
+// Moves the clock on until the round shows a later question than `from`, a
+// companion pop-up, or its end screen.
+async function nextQuestion(page, from) {
+  try {
+    await until(page, (i) => {
+      if (document.querySelector('.end.card, .modal .unlock')) return true;
+      const dots = [...document.querySelectorAll('.dots > *')];
+      return dots.findIndex((d) => d.classList.contains('now')) > i;
+    }, from, { step: 400, within: 15000, what: 'the question after ' + from });
+  } catch (e) {
+    const shown = await page.evaluate(() => (document.getElementById('app') || document.body).innerHTML.slice(0, 1500));
+    throw new Error(e.message + '\n' + shown);
+  }
+}
+
+// Answers a companion pop-up on screen, if any: 'take' ("Benimle gelsin!") or
+// 'later'. Returns the pop-up's line, or null when none is shown.
+async function companion(page, how = 'take') {
+  if (!(await page.$('.modal .unlock'))) return null;
+  const line = await page.textContent('.modal .unlock p');
+  if (how === 'later') await page.click('.modal-bg [data-act="later"]');
+  else await page.click('text=Benimle gelsin!');
+  return line;
+}
+
+/**
+ * Plays every remaining question of the running round to its end screen.
+ * opts.wrong       true, or (idx) => whether that question gets one wrong answer first
+ * opts.drag        drag the syllable train's wagons (see answer)
+ * opts.onQuestion  async (question) => void, before each answer
+ * opts.companion   how a companion pop-up is answered: 'take' (default) or 'later'
+ * opts.bonus       after the end screen, wait out the moment in which a companion
+ *                  earned by the round's bonus is offered, and answer it too
+ * Returns { met, right, wrong, companions }: the games met in order, the first
+ * answers right and wrong, and the lines of the companions offered.
+ */
+async function playRound(page, opts = {}) {
+  const out = { met: [], right: 0, wrong: 0, companions: [] };
+  const meet = async () => {
+    const line = await companion(page, opts.companion);
+    if (line !== null) out.companions.push(line);
+    return line !== null;
+  };
+  for (;;) {
+    const q = await question(page);
+    if (q.idx < 0) break;
+    if (opts.onQuestion) await opts.onQuestion(q);
+    const wrong = typeof opts.wrong === 'function' ? !!opts.wrong(q.idx) : !!opts.wrong;
+    const a = await answer(page, { wrong, drag: opts.drag });
+    out.met.push(a.game);
+    if (a.wrong) out.wrong++; else out.right++;
+    await nextQuestion(page, q.idx);
+    // A star may bring a new companion: the round waits until the child answers it.
+    if (await meet()) await nextQuestion(page, q.idx);
+    if (await page.$('.end.card')) break;
+  }
+  await until(page, () => !!document.querySelector('.end.card'), null, { what: 'the round\'s end screen' });
+  if (opts.bonus) {
+    // A companion earned by the bonus is offered 900 ms after the end screen.
+    await tick(page, 1000);
+    await meet();
+  }
+  return out;
+}
+
+// Moves the clock on until an element matching `selector` (and showing `text`, when given) is on the page.
+async function untilShown(page, selector, text, opts) {
+  return until(page, ([sel, t]) => [...document.querySelectorAll(sel)].some((n) => t === null || n.textContent.trim() === t),
+    [selector, text === undefined ? null : text], Object.assign({ what: selector + (text ? ' ' + text : '') }, opts));
+}
+
+// ---- The parent gate --------------------------------------------------------
+
+// Opens the gate from the home screen; returns its two factors.
+async function openGate(page) {
+  await page.click('#parentBtn');
+  const text = await page.textContent('.modal .gate-q');
+  const m = text.match(/^(\d+) × (\d+) = \?$/);
+  assert.ok(m, 'gate question: ' + text);
+  return [Number(m[1]), Number(m[2])];
+}
+
+/**
+ * Goes through the parent gate with the right product and opens `tab` of the
+ * panel (when given). opts.key: answer with Enter instead of the button.
+ */
+async function enterPanel(page, tab, opts = {}) {
+  await page.waitForSelector('.screen.home');
+  const [a, b] = await openGate(page);
+  await page.fill('.modal input', String(a * b));
+  if (opts.key) await page.press('.modal input', 'Enter');
+  else await page.click('.modal .btn.grass');
+  await page.waitForSelector('.screen.parent');
+  if (tab) {
+    await page.click('.tabs .tab[data-tab="' + tab + '"]');
+    await page.waitForSelector('.tabs .tab.on[data-tab="' + tab + '"]');
+  }
+}
+
+module.exports = {
+  SPEECH, open, hear, question, readStage, gameOf, options, rightOption, answer, answerRight,
+  guideRows, traceBox, stroke, traceLetter, trace, tileTargets, tileOrder, solveTiles,
+  nextQuestion, companion, playRound, untilShown, openGate, enterPanel, lowerTr, upperTr, until, tick, restStage,
+};

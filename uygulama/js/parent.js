@@ -1,7 +1,7 @@
 // The parent / teacher panel: the multiplication gate that keeps the child
 // out, the progress reports, the voice studio and the settings with backup
 // and reset. Everything here is for the adult; the reports only read the
-// record, the studio and settings write it and save at once.
+// record, the studio and settings change it through the store, which saves at once.
 (function () {
   'use strict';
   window.KZ = window.KZ || {};
@@ -32,8 +32,8 @@
   const VOICE_TEST_CHOSEN = 'Bu sesi seçtiniz. Ma, me, masa.';
   const SETTINGS_TEST = 'Merhaba! Ben Kipra Zunto. Haydi birlikte okuyalım.';
   const PASS_CHOICES = [60, 70, 80, 90];
-  const VERSION = '1.1.0';
-  const MAKER_URL = 'https://www.tarvento.com';
+  const VERSION = '1.1.0'; // a copy of setup/product.txt; setup/tools/check_product.py compares
+  const MAKER_URL = 'https://www.tarvento.com'; // the same: a copy, compared
   const BLOB_KEEP_MS = 2000;
   const READ_FAILED = 'okuma hatası';
 
@@ -379,12 +379,8 @@
   // Stores only what differs from the built-in sound, so a later change of
   // the built-in text reaches letters the adult never really changed.
   function commitSound(letter, value) {
-    const s = rec().settings;
-    if (!s.ttsMap || typeof s.ttsMap !== 'object' || Array.isArray(s.ttsMap)) s.ttsMap = {};
     const t = String(value == null ? '' : value).trim();
-    if (!t || t === KZ.data.TTS_SOUND[letter]) delete s.ttsMap[letter];
-    else s.ttsMap[letter] = t;
-    KZ.store.save();
+    KZ.store.setLetterSound(letter, !t || t === KZ.data.TTS_SOUND[letter] ? '' : t);
     return soundText(letter);
   }
 
@@ -514,8 +510,7 @@
     }));
     el.querySelectorAll('[data-use]').forEach((b) => b.addEventListener('click', () => {
       const v = tr[Number(b.getAttribute('data-use'))];
-      rec().settings.voiceURI = String(v.voiceURI || '');
-      KZ.store.save();
+      KZ.store.setSetting('voiceURI', String(v.voiceURI || ''));
       A.pickVoice();
       say(A.testVoice(v, VOICE_TEST_CHOSEN));
       render();
@@ -593,33 +588,28 @@
 
   function bindSettings(el) {
     const field = (f) => el.querySelector('[data-f="' + f + '"]');
-    const save = () => KZ.store.save();
     const name = field('name');
     name.addEventListener('change', () => {
       const v = name.value.trim().slice(0, 16);
-      rec().child.name = v;
+      KZ.store.setChild(v);
       name.value = v;
-      save();
     });
-    field('passPct').addEventListener('change', (e) => { rec().settings.passPct = Number(e.target.value); save(); });
+    field('passPct').addEventListener('change', (e) => { KZ.store.setSetting('passPct', Number(e.target.value)); });
     const rateOut = el.querySelector('[data-rate]');
     field('rate').addEventListener('input', (e) => {
       // The slider's steps are binary fractions; keep the stored value to two decimals.
       const v = Math.round(Number(e.target.value) * 100) / 100;
-      rec().settings.rate = v;
+      KZ.store.setSetting('rate', v);
       rateOut.textContent = v.toFixed(2);
-      save();
     });
     field('voiceURI').addEventListener('change', (e) => {
-      rec().settings.voiceURI = e.target.value;
-      save();
+      KZ.store.setSetting('voiceURI', e.target.value);
       KZ.audio.pickVoice();
     });
     ['lowercase', 'sfx', 'praise'].forEach((f) => field(f).addEventListener('change', (e) => {
-      rec().settings[f] = !!e.target.checked;
-      save();
+      KZ.store.setSetting(f, !!e.target.checked);
     }));
-    field('unlocked').addEventListener('change', (e) => { rec().unlocked = Number(e.target.value); save(); });
+    field('unlocked').addEventListener('change', (e) => { KZ.store.setUnlocked(Number(e.target.value)); });
     el.querySelector('[data-act="test"]').addEventListener('click', () => say(KZ.audio.text(SETTINGS_TEST)));
   }
 

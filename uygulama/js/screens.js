@@ -161,12 +161,8 @@
     input.addEventListener('keydown', (e) => { if (e.key === 'Enter') { e.preventDefault(); start.click(); } });
     start.addEventListener('click', () => {
       const name = input.value.trim().slice(0, 16);
-      const cur = rec();
-      if (!cur.child || typeof cur.child !== 'object') cur.child = { name: '', companion: 'kedi' };
-      cur.child.name = name;
-      cur.child.companion = choice;
-      cur.onboarded = true;
-      KZ.store.save();
+      KZ.store.setChild(name, choice);
+      KZ.store.setOnboarded(true);
       KZ.audio.ac();
       KZ.app.go('home');
       KZ.audio.text('Merhaba ' + (name || 'dedektif') + '! Haydi okumayı öğrenelim.');
@@ -371,9 +367,7 @@
     bindBack();
     const open = root.querySelectorAll('.charbtn:not(.locked)');
     open.forEach((b) => b.addEventListener('click', () => {
-      const cur = rec();
-      cur.child.companion = b.getAttribute('data-id');
-      KZ.store.save();
+      KZ.store.setCompanion(b.getAttribute('data-id'));
       KZ.audio.sfx('star');
       open.forEach((x) => {
         x.classList.toggle('sel', x === b);
@@ -531,11 +525,7 @@
     const story = rd.story;
     const S = KZ.store;
     S.recordAnswer('hikaye', story.id, right);
-    const cur = rec();
-    const first = !has(cur.storiesRead, story.id);
-    if (!cur.storiesRead || typeof cur.storiesRead !== 'object') cur.storiesRead = {};
-    cur.storiesRead[story.id] = Date.now();
-    S.save();
+    const first = S.markStoryRead(story.id);
     const won = first ? 3 : 1;
     const newly = S.addStars(won) || [];
     KZ.audio.sfx('win');
@@ -590,9 +580,7 @@
         html`</div>`), { close: false, cls: 'glow' });
       KZ.audio.text('Yeni arkadaş! ' + c.name);
       m.el.querySelector('[data-act="take"]').addEventListener('click', () => {
-        const r = rec();
-        r.child.companion = c.id;
-        KZ.store.save();
+        KZ.store.setCompanion(c.id);
         m.close();
         document.querySelectorAll('.buddy-face').forEach((f) => { f.textContent = c.emoji; });
         resolve();

@@ -1,7 +1,8 @@
 (function () {
   'use strict';
   // The seven levels and the round engine: a round is a fixed sequence of
-  // questions, each built by one generator of KZ.games into the stage.
+  // questions, each built by one generator of KZ.games into the stage. The
+  // engine is a model of a round's rules and a driver that draws and speaks.
   const KZ = window.KZ = window.KZ || {};
 
   function lvl(id, name, emoji, desc, badgeE, badgeN, plan) {
@@ -133,7 +134,222 @@
     return list[list.length - 1];
   }
 
-  // --- Frame ---------------------------------------------------------------
+  // --- The game contract -------------------------------------------------
+  // A game is a function KZ.games[name](stage, ctx, api, p), named by a step
+  // { g: name, p: params } of a level's plan (LEVELS above) or of a practice
+  // menu entry (CATS in screens.js). It draws one question into `stage`, an
+  // empty element, and reports the child's answers; the engine does the rest:
+  // statistics, the star, praise, the pass mark and moving on. `p` is a copy
+  // of the step's parameters ({} when it has none).
+  //
+  // What the engine tells the game:
+  //   ctx.ease        0, 1 or 2: how much easier to make this question. The
+  //                   level's easing (0 in practice rounds), one step more
+  //                   while the last two questions ended without a right
+  //                   answer.
+  //   ctx.opt(n)      how many choices to offer where the game would offer n:
+  //                   n - ease, never fewer than 2.
+  //   ctx.pick(list, kind, keyFn)
+  //                   one entry of the list, drawn with more weight for items
+  //                   the child often gets wrong or has not met lately, and
+  //                   little for those asked in this round; kind and
+  //                   keyFn(entry) (default: the entry) name the item as
+  //                   api.item does.
+  //
+  // What the game tells the engine:
+  //   api.item(kind, key)  the item the question asks about ('harf', 'A').
+  //                   Call it before the first answer: that answer is recorded
+  //                   under it, or under 'genel:-' when no item was named.
+  //   api.tries(n)    n wrong answers end the question (default 2); call it
+  //                   before the first answer.
+  //   api.answer(ok, hold)  an answer, right or not. The reply says what the
+  //                   game may still do:
+  //     'ok'      right: the question is closed and earns a star (from the
+  //               stage's element with class `yes` or `good`, else from the
+  //               stage). The engine praises, waits for the praise and at
+  //               least 1.3 s, then 0.35 s more, and moves on. A `hold`
+  //               promise stands in for the spoken praise: the engine waits
+  //               for it instead (a failed hold ends the wait just the same).
+  //     'retry'   wrong, and another try is allowed.
+  //     'reveal'  wrong for the last time: the game shows the right answer;
+  //               the engine moves on 3.2 s later.
+  //     'closed'  the question was closed already, or the child has left the
+  //               round: the answer counts for nothing, and the game does
+  //               nothing more with it.
+  //   Only the first answer of a question counts in the statistics and the
+  //   pass mark; a right answer at a later try still earns the star.
+  // A game that throws (or is missing) is replaced by a notice, and the round
+  // moves on 1.2 s later without counting the question.
+  //
+  // A new game needs its function in KZ.games, a step naming it in a level's
+  // plan or a practice menu entry, and its styles; nothing here.
+
+  // --- Round model -----------------------------------------------------------
+  // The rules of a round, apart from drawing, timers and speech: which
+  // question comes, what an answer counts for, and what a finished round
+  // earns. Its state is the RoundState that KZ.session.current() shows; the
+  // record is changed only through the store. Each step returns what happened,
+  // for the driver below to show and say.
+  const model = {
+    // A new round; counts a level round as played. Throws on a plan that
+    // cannot make a question, before anything happens.
+    start: function (conf) {
+      if (!conf || !Array.isArray(conf.plan) || !conf.plan.length) {
+        throw new TypeError('Tur başlatılamadı: oyun planı boş.');
+      }
+      const total = Math.floor(num(conf.total));
+      if (total < 1) throw new RangeError('Tur başlatılamadı: soru sayısı en az 1 olmalı.');
+      const levelId = conf.levelId === undefined || conf.levelId === null ? null : Number(conf.levelId);
+      const baseEase = levelId === null ? 0 : clampEase((record().levelEase || {})[levelId]);
+      let seq = [];
+      while (seq.length < total) seq = seq.concat(shuffle(conf.plan));
+      const r = {
+        conf: conf,
+        title: String(conf.title === undefined ? '' : conf.title),
+        levelId: levelId,
+        total: total,
+        seq: seq.slice(0, total),
+        onExit: typeof conf.onExit === 'function' ? conf.onExit : null,
+        idx: 0,
+        firstCorrect: 0,
+        firstWrong: 0,
+        stars: 0,
+        recent: [],
+        consecWrong: 0,
+        baseEase: baseEase,
+        t0: Date.now(),
+        q: null,
+        results: [],
+      };
+      if (levelId !== null) store().countLevelPlay(levelId);
+      return r;
+    },
+
+    // Whether every question has been asked.
+    done: function (r) { return r.idx >= r.total; },
+
+    // Opens the next question: { q, step, ease, first }.
+    ask: function (r) {
+      const q = { kind: null, key: null, tries: 0, maxTries: 2, closed: false, first: null, idx: r.idx };
+      r.q = q;
+      return {
+        q: q,
+        step: r.seq[r.idx] || {},
+        ease: clampEase(r.baseEase + (r.consecWrong >= 2 ? 1 : 0)),
+        first: r.idx === 0,
+      };
+    },
+
+    // How many choices to offer at this ease where a game would offer n.
+    opt: function (ease, n) { return Math.max(2, n - ease); },
+
+    item: function (r, q, kind, key) {
+      if (!asked(r, q)) return;
+      q.kind = kind;
+      q.key = key;
+      r.recent.push(kind + ':' + key);
+      if (r.recent.length > RECENT_MAX) r.recent.shift();
+    },
+
+    tries: function (r, q, n) {
+      const t = Math.floor(num(n));
+      if (asked(r, q) && t >= 1) q.maxTries = t;
+    },
+
+    // { reply: 'ok' | 'retry' | 'reveal' | 'closed', star, newly }: newly
+    // lists the companions the star made available.
+    answer: function (r, q, ok) {
+      if (!asked(r, q) || q.closed) return { reply: 'closed', star: false, newly: [] };
+      ok = !!ok;
+      if (q.first === null) firstAnswer(r, q, ok);
+      if (ok) {
+        q.closed = true;
+        r.consecWrong = 0;
+        const newly = store().addStars(1) || [];
+        r.stars += 1; // not the record
+        return { reply: 'ok', star: true, newly: newly };
+      }
+      q.tries += 1;
+      if (q.tries === 1) r.consecWrong += 1;
+      if (q.tries < q.maxTries) return { reply: 'retry', star: false, newly: [] };
+      q.closed = true;
+      return { reply: 'reveal', star: false, newly: [] };
+    },
+
+    // A question whose game failed: closed without counting.
+    skip: function (r, q) {
+      if (asked(r, q)) q.closed = true;
+    },
+
+    // Moves past the open question q; false when q is no longer open.
+    advance: function (r, q) {
+      if (!asked(r, q)) return false;
+      r.idx += 1;
+      return true;
+    },
+
+    // { passed, firstBadge, pct, bonus, newly, ease }: passed and ease are
+    // null for a practice round; ease is the level's easing for next time.
+    finish: function (r) {
+      const pct = Math.round(100 * r.firstCorrect / r.total);
+      const level = r.levelId === null ? null : levelResult(r, pct);
+      const passed = level ? level.passed : null;
+      const firstBadge = level ? level.firstBadge : false;
+      store().addHistory(historyEntry(r, r.title, r.total, passed));
+      const bonus = passed ? (firstBadge ? 5 : 2) : 0;
+      const newly = bonus ? (store().addStars(bonus) || []) : [];
+      return { passed: passed, firstBadge: firstBadge, pct: pct, bonus: bonus, newly: newly, ease: level ? level.ease : null };
+    },
+
+    // A round left early; returns whether it left a history entry (only
+    // once the first question is behind).
+    quit: function (r) {
+      if (r.idx < 1) return false;
+      store().addHistory(historyEntry(r, r.title + ' (yarıda bırakıldı)', r.idx, null));
+      return true;
+    },
+  };
+
+  // Whether q is the question the round is at.
+  function asked(r, q) {
+    return r.q === q && q.idx === r.idx;
+  }
+
+  function firstAnswer(r, q, ok) {
+    q.first = ok;
+    const key = q.kind ? (q.key === null || q.key === undefined ? '-' : q.key) : '-';
+    store().recordAnswer(q.kind || 'genel', key, ok);
+    if (ok) r.firstCorrect += 1; else r.firstWrong += 1;
+    r.results[q.idx] = ok;
+  }
+
+  function levelResult(r, pct) {
+    const rec = record();
+    const passPct = rec.settings && isFinite(Number(rec.settings.passPct)) ? Number(rec.settings.passPct) : 70;
+    const passed = pct >= passPct;
+    const done = store().recordLevelResult(r.levelId, passed);
+    return { passed: passed, firstBadge: done.firstBadge, ease: done.ease };
+  }
+
+  function seconds(r) {
+    return Math.round((Date.now() - r.t0) / 1000);
+  }
+
+  function historyEntry(r, mode, total, passed) {
+    return {
+      mode: mode,
+      level: r.levelId,
+      c: r.firstCorrect,
+      w: r.firstWrong,
+      total: total,
+      sec: seconds(r),
+      passed: passed,
+      stars: r.stars,
+    };
+  }
+
+  // --- Frame driver ------------------------------------------------------------
+  // Draws the round, runs its timers and speaks for it; the model decides.
   function app() { return document.getElementById('app'); }
   function stageEl() { return document.getElementById('stage'); }
 
@@ -176,48 +392,14 @@
     }
   }
 
-  // --- Round ---------------------------------------------------------------
   function current(r, q) {
     return round === r && (q === undefined || r.q === q);
   }
 
   function start(conf) {
-    if (!conf || !Array.isArray(conf.plan) || !conf.plan.length) {
-      throw new TypeError('Tur başlatılamadı: oyun planı boş.');
-    }
-    const total = Math.floor(num(conf.total));
-    if (total < 1) throw new RangeError('Tur başlatılamadı: soru sayısı en az 1 olmalı.');
+    const r = model.start(conf);
     call('audio', 'stop');
-    const levelId = conf.levelId === undefined || conf.levelId === null ? null : Number(conf.levelId);
-    const rec = record();
-    const baseEase = levelId === null ? 0 : clampEase((rec.levelEase || {})[levelId]);
-    let seq = [];
-    while (seq.length < total) seq = seq.concat(shuffle(conf.plan));
-    seq = seq.slice(0, total);
-    const r = {
-      conf: conf,
-      title: String(conf.title === undefined ? '' : conf.title),
-      levelId: levelId,
-      total: total,
-      seq: seq,
-      onExit: typeof conf.onExit === 'function' ? conf.onExit : null,
-      idx: 0,
-      firstCorrect: 0,
-      firstWrong: 0,
-      stars: 0,
-      recent: [],
-      consecWrong: 0,
-      baseEase: baseEase,
-      t0: Date.now(),
-      q: null,
-      results: [],
-    };
     round = r;
-    if (levelId !== null) {
-      if (!rec.levelPlays || typeof rec.levelPlays !== 'object') rec.levelPlays = {};
-      rec.levelPlays[levelId] = num(rec.levelPlays[levelId]) + 1;
-      store().save();
-    }
     call('app', 'setActive', true);
     drawFrame(r);
     next(r);
@@ -249,14 +431,12 @@
   }
 
   function advance(r, q) {
-    if (!current(r, q)) return;
-    r.idx += 1;
-    next(r);
+    if (current(r) && model.advance(r, q)) next(r);
   }
 
   function next(r) {
     if (!current(r)) return;
-    if (r.idx >= r.total) { finish(r); return; }
+    if (model.done(r)) { finish(r); return; }
     const stage = stageEl();
     if (!stage) {
       // The frame is gone (the page moved on without quit): nothing can be
@@ -270,140 +450,89 @@
     stage.classList.remove('enter');
     void stage.offsetWidth; // restyle, so the entry animation replays
     stage.classList.add('enter');
+    const turn = model.ask(r);
+    const ctx = gameContext(turn.ease);
+    const api = gameApi(r, turn.q);
+    say(turn.first ? START_LINE : pick(NEXT_LINES));
+    runGame(r, turn, stage, ctx, api);
+  }
 
-    const ease = clampEase(r.baseEase + (r.consecWrong >= 2 ? 1 : 0));
-    const q = { kind: null, key: null, tries: 0, maxTries: 2, closed: false, first: null, idx: r.idx };
-    r.q = q;
-    const ctx = {
+  function gameContext(ease) {
+    return {
       ease: ease,
-      opt: function (n) { return Math.max(2, n - ease); },
+      opt: function (n) { return model.opt(ease, n); },
       pick: function (list, kind, keyFn) { return adaptivePick(list, kind, keyFn); },
     };
-    const api = {
-      item: function (kind, key) {
-        if (!current(r, q)) return;
-        q.kind = kind;
-        q.key = key;
-        r.recent.push(kind + ':' + key);
-        if (r.recent.length > RECENT_MAX) r.recent.shift();
-      },
-      tries: function (n) {
-        const t = Math.floor(num(n));
-        if (current(r, q) && t >= 1) q.maxTries = t;
-      },
+  }
+
+  function gameApi(r, q) {
+    return {
+      item: function (kind, key) { if (current(r)) model.item(r, q, kind, key); },
+      tries: function (n) { if (current(r)) model.tries(r, q, n); },
       answer: function (ok, hold) { return answer(r, q, ok, hold); },
     };
+  }
 
-    say(r.idx === 0 ? START_LINE : pick(NEXT_LINES));
-
-    const step = r.seq[r.idx] || {};
+  function runGame(r, turn, stage, ctx, api) {
+    const q = turn.q;
     try {
-      const gen = KZ.games && KZ.games[step.g];
-      if (typeof gen !== 'function') throw new Error('Oyun bulunamadı: ' + step.g);
-      gen(stage, ctx, api, Object.assign({}, step.p));
+      const gen = KZ.games && KZ.games[turn.step.g];
+      if (typeof gen !== 'function') throw new Error('Oyun bulunamadı: ' + turn.step.g);
+      gen(stage, ctx, api, Object.assign({}, turn.step.p));
     } catch (e) {
       console.error(e);
       if (!current(r, q)) return;
-      q.closed = true;
+      model.skip(r, q);
       stage.innerHTML = '<p class="center">' + esc(FAIL_NOTICE) + '</p>';
       setTimeout(function () { advance(r, q); }, FAIL_PAUSE);
     }
   }
 
   function answer(r, q, ok, hold) {
-    if (!current(r, q) || q.closed) return 'closed';
-    ok = !!ok;
-    const st = store();
-    if (q.first === null) {
-      q.first = ok;
-      st.recordAnswer(q.kind || 'genel', q.kind ? (q.key === null || q.key === undefined ? '-' : q.key) : '-', ok);
-      if (ok) r.firstCorrect += 1; else r.firstWrong += 1;
-      r.results[q.idx] = ok;
-    }
-    if (ok) {
-      q.closed = true;
-      r.consecWrong = 0;
-      const newly = st.addStars(1) || [];
-      r.stars += 1;
-      call('audio', 'sfx', 'yes');
-      setTimeout(function () { call('audio', 'sfx', 'star'); }, 250);
-      const stage = stageEl();
-      const from = stage && (stage.querySelector('.yes') || stage.querySelector('.good') || stage);
-      if (from) call('ui', 'flyStar', from);
-      setTimeout(function () {
-        const counter = document.getElementById('starCount');
-        if (counter) counter.textContent = String(num(record().stars));
-      }, 700);
-      const phrase = pick(KZ.data.PRAISE);
-      say(phrase + ' ⭐', 'happy');
-      const spoken = hold ? hold : call('audio', 'praise', phrase);
-      Promise.all([settled(spoken), wait(MIN_PAUSE)])
-        .then(function () { return wait(AFTER_PAUSE); })
-        .then(function () {
-          if (!current(r, q)) return false;
-          if (!newly.length) return true;
-          return settled(call('screens', 'unlockPopup', newly)).then(function () { return current(r, q); });
-        })
-        .then(function (go) { if (go) advance(r, q); })
-        .catch(function (e) { console.error(e); });
-      return 'ok';
-    }
-    q.tries += 1;
-    if (q.tries === 1) r.consecWrong += 1;
-    if (q.tries >= q.maxTries) {
-      q.closed = true;
+    if (!current(r)) return 'closed';
+    const out = model.answer(r, q, ok);
+    if (out.reply === 'ok') {
+      reward(r, q, hold, out.newly);
+    } else if (out.reply === 'reveal') {
       say(pick(KZ.data.REVEAL), 'think');
       setTimeout(function () { advance(r, q); }, REVEAL_PAUSE);
-      return 'reveal';
+    } else if (out.reply === 'retry') {
+      say(pick(KZ.data.MOTIVATE), 'think');
     }
-    say(pick(KZ.data.MOTIVATE), 'think');
-    return 'retry';
+    return out.reply;
   }
 
-  function seconds(r) {
-    return Math.round((Date.now() - r.t0) / 1000);
+  // The star flies, the praise is said, and the round moves on once it has
+  // been heard, after the new companion's pop-up if the star earned one.
+  function reward(r, q, hold, newly) {
+    call('audio', 'sfx', 'yes');
+    setTimeout(function () { call('audio', 'sfx', 'star'); }, 250);
+    const stage = stageEl();
+    const from = stage && (stage.querySelector('.yes') || stage.querySelector('.good') || stage);
+    if (from) call('ui', 'flyStar', from);
+    setTimeout(function () {
+      const counter = document.getElementById('starCount');
+      if (counter) counter.textContent = String(num(record().stars));
+    }, 700);
+    const phrase = pick(KZ.data.PRAISE);
+    say(phrase + ' ⭐', 'happy');
+    const spoken = hold ? hold : call('audio', 'praise', phrase);
+    Promise.all([settled(spoken), wait(MIN_PAUSE)])
+      .then(function () { return wait(AFTER_PAUSE); })
+      .then(function () {
+        if (!current(r, q)) return false;
+        if (!newly.length) return true;
+        return settled(call('screens', 'unlockPopup', newly)).then(function () { return current(r, q); });
+      })
+      .then(function (go) { if (go) advance(r, q); })
+      .catch(function (e) { console.error(e); });
   }
 
   function finish(r) {
-    const st = store();
-    const rec = record();
-    const pct = Math.round(100 * r.firstCorrect / r.total);
-    let passed = null;
-    let firstBadge = false;
-    if (r.levelId !== null) {
-      const key = String(r.levelId);
-      const passPct = rec.settings && isFinite(Number(rec.settings.passPct)) ? Number(rec.settings.passPct) : 70;
-      passed = pct >= passPct;
-      if (!rec.levelEase || typeof rec.levelEase !== 'object') rec.levelEase = {};
-      if (passed) {
-        if (!rec.badges || typeof rec.badges !== 'object') rec.badges = {};
-        // The badge keeps the time of the first pass; later passes only earn the smaller bonus.
-        if (!Object.prototype.hasOwnProperty.call(rec.badges, key)) {
-          firstBadge = true;
-          rec.badges[key] = Date.now();
-        }
-        rec.unlocked = Math.max(num(rec.unlocked) || 1, Math.min(7, r.levelId + 1));
-        rec.levelEase[key] = 0;
-      } else {
-        rec.levelEase[key] = Math.min(2, clampEase(rec.levelEase[key]) + 1);
-      }
-      st.save();
-    }
-    st.addHistory({
-      mode: r.title,
-      level: r.levelId,
-      c: r.firstCorrect,
-      w: r.firstWrong,
-      total: r.total,
-      sec: seconds(r),
-      passed: passed,
-      stars: r.stars,
-    });
-    const bonus = passed ? (firstBadge ? 5 : 2) : 0;
-    const newly = bonus ? (st.addStars(bonus) || []) : [];
+    const out = model.finish(r);
     round = null;
     call('app', 'setActive', false);
-    const result = { passed: passed, firstBadge: firstBadge, pct: pct, bonus: bonus, newly: newly };
+    const result = { passed: out.passed, firstBadge: out.firstBadge, pct: out.pct, bonus: out.bonus, newly: out.newly };
     if (KZ.screens && typeof KZ.screens.sessionEnd === 'function') {
       call('screens', 'sessionEnd', r, result);
     } else if (r.onExit) {
@@ -418,18 +547,7 @@
     call('audio', 'stop');
     const r = round;
     const exit = r ? r.onExit : null;
-    if (r && r.idx > 0) {
-      store().addHistory({
-        mode: r.title + ' (yarıda bırakıldı)',
-        level: r.levelId,
-        c: r.firstCorrect,
-        w: r.firstWrong,
-        total: r.idx,
-        sec: seconds(r),
-        passed: null,
-        stars: r.stars,
-      });
-    }
+    if (r) model.quit(r);
     round = null;
     call('app', 'setActive', false);
     if (exit) exit(); else call('app', 'go', 'home');
@@ -440,10 +558,11 @@
     startLevel: startLevel,
     practice: practice,
     quit: quit,
-    say: say,
     adaptivePick: adaptivePick,
     itemWeight: itemWeight,
     // The running RoundState, or null between rounds.
     current: function () { return round; },
+    // The rules of a round without drawing (see the game contract above).
+    model: model,
   };
 })();

@@ -276,26 +276,35 @@
     return d.getFullYear() + '-' + pad(d.getMonth() + 1) + '-' + pad(d.getDate());
   }
 
-  // Screens change members directly, so a map may have been replaced by
-  // something else since the last load.
+  // Only this module writes the record, yet a test may have put something
+  // else where a map belongs; counting must go on all the same.
   function mapMember(rec, name) {
     if (!isObj(rec[name])) rec[name] = {};
     return rec[name];
   }
 
+  function emptyDay() { return { sec: 0, c: 0, w: 0, stars: 0 }; }
+
+  // A key the load repair would drop gets an entry that is not kept.
   function day(key) {
     var days = mapMember(get(), 'days');
     if (key === undefined || key === null) key = dateKey();
     key = String(key);
     if (!own(days, key) || !isObj(days[key])) {
-      if (unsafeKey(key)) return { sec: 0, c: 0, w: 0, stars: 0 };
-      days[key] = { sec: 0, c: 0, w: 0, stars: 0 };
+      if (unsafeKey(key) || !dayKeyOk(key)) return emptyDay();
+      days[key] = emptyDay();
     }
     return days[key];
   }
 
-  function add(obj, member, n) {
-    obj[member] = (num(obj[member]) ? obj[member] : 0) + n;
+  // Adds to one figure of today, kept to what the load repair allows.
+  function addToday(member, n) {
+    var days = mapMember(get(), 'days');
+    var key = dateKey();
+    if (!dayKeyOk(key)) return;
+    var d = fixDay(own(days, key) ? days[key] : undefined) || emptyDay();
+    d[member] = count(d[member] + n);
+    days[key] = d;
   }
 
   function amount(n) {
@@ -304,17 +313,22 @@
   }
 
   // ---- Operations --------------------------------------------------------------
+  // Every change to the record goes through one of these. Each leaves a record
+  // the load repair would leave as it is (the rules are the FIX functions
+  // above, reused) and writes it at once.
 
   function recordAnswer(kind, key, correct) {
     var rec = get();
     var items = mapMember(rec, 'items');
     var k = String(kind) + ':' + String(key);
-    if (!own(items, k) || !isObj(items[k])) items[k] = { c: 0, w: 0, last: 0 };
+    var it = fixItem(own(items, k) ? items[k] : undefined) || { c: 0, w: 0, last: 0 };
     var member = correct ? 'c' : 'w';
-    add(items[k], member, 1);
-    items[k].last = now();
-    add(day(), member, 1);
-    add(rec, correct ? 'totalCorrect' : 'totalWrong', 1);
+    it[member] = count(it[member] + 1);
+    it.last = time(now(), 0);
+    items[k] = it;
+    addToday(member, 1);
+    var total = correct ? 'totalCorrect' : 'totalWrong';
+    rec[total] = count(count(rec[total]) + 1);
     save();
   }
 
@@ -327,10 +341,9 @@
     var rec = get();
     n = Math.round(amount(n));
     var before = available(num(rec.stars) ? rec.stars : 0);
-    add(rec, 'stars', n);
-    if (rec.stars < 0) rec.stars = 0;
-    add(day(), 'stars', n);
-    if (!Array.isArray(rec.seenChars)) rec.seenChars = FREE_CHARS.slice();
+    rec.stars = count((num(rec.stars) ? rec.stars : 0) + n);
+    addToday('stars', n);
+    rec.seenChars = fixSeen(rec.seenChars);
     var fresh = KZ.data.CHARACTERS.filter(function (c) {
       return rec.stars >= c.need && before.indexOf(c.id) < 0 && rec.seenChars.indexOf(c.id) < 0;
     });
@@ -340,7 +353,7 @@
   }
 
   function addTime(sec) {
-    add(day(), 'sec', amount(sec));
+    addToday('sec', amount(sec));
     save();
   }
 
@@ -349,15 +362,112 @@
     var e = { t: now() };
     if (isObj(entry)) keys(entry).forEach(function (k) { e[k] = entry[k]; });
     if (!Array.isArray(rec.history)) rec.history = [];
-    rec.history.unshift(e);
+    rec.history.unshift(fixHistoryEntry(e));
     if (rec.history.length > HISTORY_MAX) rec.history.length = HISTORY_MAX;
     save();
+  }
+
+  // A member left undefined keeps its value.
+  function setChild(name, companion) {
+    var rec = get();
+    var c = Object.assign({}, isObj(rec.child) ? rec.child : {});
+    if (name !== undefined) c.name = name;
+    if (companion !== undefined) c.companion = companion;
+    rec.child = fixChild(c);
+    save();
+  }
+
+  function setCompanion(id) { setChild(undefined, id); }
+
+  function setOnboarded(done) {
+    get().onboarded = FIX.onboarded(done === undefined ? true : done);
+    save();
+  }
+
+  // Returns whether the story was read for the first time.
+  function markStoryRead(id) {
+    var read = mapMember(get(), 'storiesRead');
+    id = String(id);
+    var first = !own(read, id);
+    if (!unsafeKey(id)) read[id] = time(now(), 0);
+    save();
+    return first;
+  }
+
+  // The settings an adult may change; audioV only marks the speech handling
+  // the record was written for.
+  var SETTABLE = SETTINGS_ORDER.filter(function (k) { return k !== 'audioV'; });
+
+  // Returns the value kept, which is the load repair's answer to the one given.
+  function setSetting(name, value) {
+    if (SETTABLE.indexOf(name) < 0) throw new RangeError('Bilinmeyen ayar: ' + name);
+    var rec = get();
+    var s = Object.assign({}, isObj(rec.settings) ? rec.settings : {});
+    s[name] = value;
+    rec.settings = fixSettings(s);
+    save();
+    return rec.settings[name];
+  }
+
+  // The adult's own sound text for a letter; an empty text removes it.
+  function setLetterSound(letter, text) {
+    var s = get().settings;
+    var m = Object.assign({}, isObj(s) && isObj(s.ttsMap) ? s.ttsMap : {});
+    letter = String(letter);
+    if (unsafeKey(letter)) return;
+    if (typeof text === 'string' && text !== '') m[letter] = text;
+    else delete m[letter];
+    setSetting('ttsMap', m);
+  }
+
+  function setUnlocked(level) {
+    var rec = get();
+    rec.unlocked = FIX.unlocked(level);
+    save();
+    return rec.unlocked;
+  }
+
+  // Rounds of a level played; returns the new count.
+  function countLevelPlay(levelId) {
+    var plays = mapMember(get(), 'levelPlays');
+    var key = String(levelId);
+    if (levelKey(key)) plays[key] = count(count(plays[key]) + 1);
+    save();
+    return own(plays, key) ? plays[key] : 0;
+  }
+
+  // A finished level round: a pass earns the badge (kept with the time of the
+  // first pass), opens the next level and resets the easing; a miss eases the
+  // level one step, up to two. Returns whether the badge is new and the
+  // level's easing now.
+  function recordLevelResult(levelId, passed) {
+    var rec = get();
+    var key = String(levelId);
+    var known = levelKey(key);
+    var badges = mapMember(rec, 'badges');
+    var ease = mapMember(rec, 'levelEase');
+    var firstBadge = false;
+    if (passed) {
+      if (!own(badges, key)) {
+        firstBadge = true;
+        if (known) badges[key] = time(now(), 0);
+      }
+      // A pass never lowers the open level.
+      var open = num(rec.unlocked) && rec.unlocked ? rec.unlocked : 1;
+      var reach = Math.min(7, Number(levelId) + 1);
+      rec.unlocked = FIX.unlocked(num(reach) ? Math.max(open, reach) : open);
+      if (known) ease[key] = 0;
+    } else if (known) {
+      ease[key] = Math.min(2, clampInt(ease[key], 0, 2, 0) + 1);
+    }
+    save();
+    return { firstBadge: firstBadge, ease: known ? ease[key] : null };
   }
 
   function reset() {
     var kept = get().settings;
     record = defaults();
-    if (isObj(kept)) record.settings = kept;
+    if (isObj(kept)) record.settings = fixSettings(kept);
     save();
   }
 
@@ -417,6 +527,15 @@
     addStars: addStars,
     addTime: addTime,
     addHistory: addHistory,
+    setChild: setChild,
+    setCompanion: setCompanion,
+    setOnboarded: setOnboarded,
+    markStoryRead: markStoryRead,
+    setSetting: setSetting,
+    setLetterSound: setLetterSound,
+    setUnlocked: setUnlocked,
+    countLevelPlay: countLevelPlay,
+    recordLevelResult: recordLevelResult,
     reset: reset,
     exportData: exportData,
     importData: importData

@@ -27,7 +27,7 @@ kzt_shortcut() {
   kzw_check "arguments" "$(kzw_field args <<<"$rec")" "--kaldir"
   kzw_check "working folder" "$(kzw_field workdir <<<"$rec")" "$dir"
   kzw_check "icon" "$(kzw_field icon <<<"$rec")" "$dir\\KipraZunto.exe,0"
-  kzw_check "description" "$(kzw_field description <<<"$rec")" "Kipra Zunto - Tarvento"
+  kzw_check "description" "$(kzw_field description <<<"$rec")" "Kipra Zunto - $KZW_MAKER"
 
   # Overwritten in place: no arguments now, a working folder with Turkish letters.
   local dir2="$KZW_WHOME\\Öğrenci Şule"

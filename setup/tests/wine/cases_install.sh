@@ -76,10 +76,10 @@ kzi_first_install() {
     kzw_check "uninstall entry: $name" "$(kzi_reg "$name" | tr '\n' ' ')" "$want"
   done <<EOF
 DisplayName|type=1 sz=Kipra Zunto 
-DisplayVersion|type=1 sz=1.1.0 
-Publisher|type=1 sz=Tarvento 
-URLInfoAbout|type=1 sz=https://www.tarvento.com 
-HelpLink|type=1 sz=https://www.tarvento.com 
+DisplayVersion|type=1 sz=$KZW_VERSION 
+Publisher|type=1 sz=$KZW_MAKER 
+URLInfoAbout|type=1 sz=$KZW_MAKER_URL 
+HelpLink|type=1 sz=$KZW_MAKER_URL 
 DisplayIcon|type=1 sz=$KZI_EXE,0 
 InstallLocation|type=1 sz=$KZI_DIR 
 UninstallString|type=1 sz="$KZI_EXE" --kaldir 

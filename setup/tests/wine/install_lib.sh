@@ -11,7 +11,7 @@ KZI_KEY='Software\Microsoft\Windows\CurrentVersion\Uninstall\KipraZunto'
 KZI_EDGE='C:\Program Files (x86)\Microsoft\Edge\Application\msedge.exe'
 KZI_TEMP_COPY="$KZW_WTEMP\\KipraZunto-Kaldirici.exe"
 
-KZI_ASK_INSTALL='Kipra Zunto bilgisayarınıza kurulsun mu?\n\nMasaüstüne bir simge eklenecek.\n\nYapımcı: Tarvento  •  www.tarvento.com'
+KZI_ASK_INSTALL='Kipra Zunto bilgisayarınıza kurulsun mu?\n\nMasaüstüne bir simge eklenecek.\n\nYapımcı: '"$KZW_MAKER  •  $KZW_MAKER_DOMAIN"
 KZI_ASK_UPDATE='Kipra Zunto bu bilgisayarda zaten kurulu.\n\nYeni sürümle güncellensin mi?\n(Çocuğun yıldızları ve ilerlemesi korunur.)'
 KZI_NO_BROWSER="Oyunun açılabilmesi için Microsoft Edge gerekiyor, ancak bu bilgisayarda bulunamadı.\\n\\nEdge'i kurup tekrar deneyin."
 KZI_DONE='Kurulum tamamlandı!\n\nOyunu her zaman masaüstündeki "Kipra Zunto" simgesiyle açabilirsiniz.\n\nŞimdi oyun açılıyor.'

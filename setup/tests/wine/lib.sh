@@ -6,6 +6,14 @@
 # kz_fake_browser.exe), call kzw_setup once, use the helpers, and end with kzw_summary.
 # shellcheck shell=bash
 
+# The product's version and maker from their one home, as the program was built with them.
+kzw_product() { sed -n "s/^$1=//p" "$(dirname "${BASH_SOURCE[0]}")/../../product.txt"; }
+KZW_VERSION=$(kzw_product version)
+KZW_MAKER=$(kzw_product maker)
+KZW_MAKER_URL=$(kzw_product maker_url)
+KZW_MAKER_DOMAIN=${KZW_MAKER_URL#*://}
+KZW_MAKER_DOMAIN=${KZW_MAKER_DOMAIN%%/*}
+
 KZW_PASSED=0
 KZW_FAILED=0
 KZW_FAILURES=()

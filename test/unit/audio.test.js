@@ -101,7 +101,6 @@ function setup(opts = {}) {
   const g = loadGame({
     upTo: 'audio',
     fakes: {
-      data: { TTS_SOUND },
       store: { get: () => ({ settings }), save() {} },
     },
     before(w) {
@@ -114,6 +113,8 @@ function setup(opts = {}) {
       if (opts.before) opts.before(w);
     },
   });
+  // The content's shared helpers stay; the sound table is the small one above.
+  g.KZ.data = Object.assign({}, g.KZ.data, { TTS_SOUND });
   const A = g.KZ.audio;
   // Advances the page clock in small steps, letting the database's own
   // (real-time) callbacks run between them.

@@ -12,21 +12,22 @@ const CHARACTERS = [
 ];
 const MASA = '<svg viewBox="0 0 100 80" role="img" aria-label="masa"><rect x="8" y="22"/></svg>';
 
-// ui.js alone, with the modules it reads replaced by small fakes that record
-// what the widgets ask of them.
+// ui.js on the content module, with the other modules it reads replaced by
+// small fakes that record what the widgets ask of them.
 function setup(opts = {}) {
   const rec = { child: { name: '', companion: 'kedi' }, settings: { lowercase: false } };
   if (opts.rec) Object.assign(rec, opts.rec);
   const tones = [];
   const g = loadGame({
     upTo: 'ui',
-    only: ['ui'],
+    only: ['data', 'ui'],
     fakes: {
-      data: { SVG: { masa: MASA }, CHARACTERS },
       store: { get: () => rec },
       audio: { sfx: (n) => tones.push(n) },
     },
   });
+  // The content's shared helpers stay; its tables are the small ones above.
+  g.KZ.data = Object.assign({}, g.KZ.data, { SVG: { masa: MASA }, CHARACTERS });
   return Object.assign(g, { rec, tones, ui: g.KZ.ui });
 }
 

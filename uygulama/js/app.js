@@ -72,18 +72,14 @@
   }
 
   function adviceItems(isEdge) {
+    const html = KZ.ui.html;
     const first = isEdge
-      ? 'İnternete bağlanın, sonra programı kapatıp yeniden açın: Edge\'in doğal Türkçe sesleri ' +
-        '(<b>Emel</b>, <b>Ahmet</b>) internet üzerinden gelir ve çok nettir.'
-      : 'Programı <b>Microsoft Edge</b> ile açın: ZIP klasöründeki <b>Kurulum.bat</b> ile kurun ' +
-        'ya da kurmadan denemek için <b>Kurmadan_Dene.bat</b> ile açın. Edge\'in doğal Türkçe ' +
-        'sesleri (<b>Emel</b>, <b>Ahmet</b>) çok nettir. İnternet gerekir.';
+      ? html`İnternete bağlanın, sonra programı kapatıp yeniden açın: Edge'in doğal Türkçe sesleri (<b>Emel</b>, <b>Ahmet</b>) internet üzerinden gelir ve çok nettir.`
+      : html`Programı <b>Microsoft Edge</b> ile açın: ZIP klasöründeki <b>Kurulum.bat</b> ile kurun ya da kurmadan denemek için <b>Kurmadan_Dene.bat</b> ile açın. Edge'in doğal Türkçe sesleri (<b>Emel</b>, <b>Ahmet</b>) çok nettir. İnternet gerekir.`;
     return [
       first,
-      'Windows\'a Türkçe ses ekleyin (internetsiz de çalışır): <b>Ayarlar</b> → <b>Saat ve dil</b> → ' +
-        '<b>Konuşma</b> → <b>Ses ekle</b> → <b>Türkçe</b>. Sonra programı yeniden açın.',
-      'Harfleri, heceleri ve kelimeleri kendi sesinizle kaydedin: <b>Veli Paneli</b> → ' +
-        '<b>Ses Stüdyosu</b>.',
+      html`Windows'a Türkçe ses ekleyin (internetsiz de çalışır): <b>Ayarlar</b> → <b>Saat ve dil</b> → <b>Konuşma</b> → <b>Ses ekle</b> → <b>Türkçe</b>. Sonra programı yeniden açın.`,
+      html`Harfleri, heceleri ve kelimeleri kendi sesinizle kaydedin: <b>Veli Paneli</b> → <b>Ses Stüdyosu</b>.`,
     ];
   }
 
@@ -99,18 +95,19 @@
     const line = (noTurkish
       ? 'Türkçe ses olmadığı için kelimeler (örneğin “GEMİ”) yabancı bir sesle okunur ve anlaşılmaz.'
       : 'Şu anki Türkçe ses robotik olabilir.') + ' Düzeltmek için şunlardan birini yapın:';
-    const html =
-      '<div class="voice-alert">' +
-        '<div class="huge-emoji">🔈</div>' +
-        '<h2>' + headline + '</h2>' +
-        '<p>' + line + '</p>' +
-        '<ol>' + adviceItems(isEdge).map((t) => '<li>' + t + '</li>').join('') + '</ol>' +
-        '<div class="row center">' +
-          '<button type="button" class="btn sky" data-act="test">🔊 Sesi dene: “GEMİ”</button>' +
-          '<button type="button" class="btn grass" data-act="ok">Tamam</button>' +
-        '</div>' +
-      '</div>';
-    const m = KZ.ui.modal(html, { cls: 'wide' });
+    const html = KZ.ui.html;
+    const m = KZ.ui.modal(html`${[
+      html`<div class="voice-alert">`,
+        html`<div class="huge-emoji">🔈</div>`,
+        html`<h2>${headline}</h2>`,
+        html`<p>${line}</p>`,
+        html`<ol>${adviceItems(isEdge).map((t) => html`<li>${t}</li>`)}</ol>`,
+        html`<div class="row center">`,
+          html`<button type="button" class="btn sky" data-act="test">🔊 Sesi dene: “GEMİ”</button>`,
+          html`<button type="button" class="btn grass" data-act="ok">Tamam</button>`,
+        html`</div>`,
+      html`</div>`,
+    ]}`, { cls: 'wide' });
     m.el.querySelector('[data-act="test"]').addEventListener('click', () => { A.word('GEMİ'); });
     m.el.querySelector('[data-act="ok"]').addEventListener('click', () => { writeFlag(); m.close(); });
   }

@@ -30,7 +30,7 @@
   }
   // Turkish rules whatever locale data the browser carries: I → ı, İ → i.
   function lowerTr(s) {
-    return String(s).replace(/I/g, 'ı').replace(/İ/g, 'i').toLowerCase();
+    return KZ.data.lowerTr(s);
   }
 
   /* ---------- Speech ---------- */
@@ -127,87 +127,94 @@
     try { synth().cancel(); } catch (e) { /* nothing to cut off */ }
   }
 
+  // One utterance in flight is a job: its text, rate, voice and whether it is
+  // already the local voice's second try, with what has happened to it so far.
+  function settle(job) {
+    if (job.settled) return;
+    job.settled = true;
+    window.clearTimeout(job.onlineTimer);
+    window.clearTimeout(job.overallTimer);
+    var i = live.indexOf(job.u);
+    if (i >= 0) live.splice(i, 1);
+    job.resolve();
+  }
+
+  // Network voice gave up: the best local Turkish voice takes over, for this
+  // text and all later ones. Returns false when there is none.
+  function fallBack(job, cancelFirst) {
+    onlineFailed = true;
+    pickVoice();
+    if (!current || isNetwork(current)) return false;
+    job.handedOver = true;
+    window.clearTimeout(job.onlineTimer);
+    if (cancelFirst) cancelSpeech();
+    speak(job.text, job.base, current, true).then(function () { settle(job); });
+    return true;
+  }
+
+  // The browser's utterance for the job, or nothing when it refuses to make one.
+  function newUtterance(job) {
+    try {
+      var u = new window.SpeechSynthesisUtterance(job.text);
+      if (job.voice) {
+        try { u.voice = job.voice; } catch (e) { job.voice = null; }
+      }
+      u.lang = (job.voice && job.voice.lang) || 'tr-TR';
+      u.volume = 1;
+      u.rate = rateFor(job.base);
+      return u;
+    } catch (e) {
+      return null;
+    }
+  }
+
+  function listen(job, u) {
+    u.onstart = function () { job.started = true; };
+    u.onend = function () { if (!job.handedOver) settle(job); };
+    u.onerror = function (e) {
+      if (job.handedOver || job.settled) return;
+      var code = e && e.error;
+      if (!job.started && !job.retry && isNetwork(job.voice) && code !== 'interrupted' && code !== 'canceled') {
+        if (fallBack(job, false)) return;
+      }
+      settle(job);
+    };
+  }
+
   // One utterance; the promise settles once, on end, error or time-out, never rejects.
   function speak(text, base, voiceGiven, retry) {
     return new Promise(function (resolve) {
       text = text == null ? '' : String(text);
       if (!hasTTS || !text) { resolve(); return; }
-      var voice = liveVoice(voiceGiven || current);
-      var settled = false;
-      var started = false;
-      var handedOver = false;
-      var u;
-      var onlineTimer = null;
-      var overallTimer = null;
-
-      function done() {
-        if (settled) return;
-        settled = true;
-        window.clearTimeout(onlineTimer);
-        window.clearTimeout(overallTimer);
-        var i = live.indexOf(u);
-        if (i >= 0) live.splice(i, 1);
-        resolve();
-      }
-      // Network voice gave up: the best local Turkish voice takes over, for this
-      // text and all later ones. Returns false when there is none.
-      function fallBack(cancelFirst) {
-        onlineFailed = true;
-        pickVoice();
-        if (!current || isNetwork(current)) return false;
-        handedOver = true;
-        window.clearTimeout(onlineTimer);
-        if (cancelFirst) cancelSpeech();
-        speak(text, base, current, true).then(done);
-        return true;
-      }
-
-      try {
-        u = new window.SpeechSynthesisUtterance(text);
-        if (voice) {
-          try { u.voice = voice; } catch (e) { voice = null; }
-        }
-        u.lang = (voice && voice.lang) || 'tr-TR';
-        u.volume = 1;
-        u.rate = rateFor(base);
-      } catch (e) {
-        done();
+      var job = {
+        text: text, base: base, voice: liveVoice(voiceGiven || current), retry: retry, resolve: resolve,
+        settled: false, started: false, handedOver: false, u: null, onlineTimer: null, overallTimer: null
+      };
+      var u = job.u = newUtterance(job);
+      if (!u) {
+        settle(job);
         return;
       }
-      u.onstart = function () { started = true; };
-      u.onend = function () { if (!handedOver) done(); };
-      u.onerror = function (e) {
-        if (handedOver || settled) return;
-        var code = e && e.error;
-        if (!started && !retry && isNetwork(voice) && code !== 'interrupted' && code !== 'canceled') {
-          if (fallBack(false)) return;
-        }
-        done();
-      };
+      listen(job, u);
       live.push(u);
       try {
         synth().speak(u);
       } catch (e) {
-        done();
+        settle(job);
         return;
       }
-      if (!retry && isNetwork(voice)) {
-        onlineTimer = window.setTimeout(function () {
-          if (!started && !settled && !handedOver) fallBack(true);
+      if (!retry && isNetwork(job.voice)) {
+        job.onlineTimer = window.setTimeout(function () {
+          if (!job.started && !job.settled && !job.handedOver) fallBack(job, true);
         }, ONLINE_WAIT_MS);
       }
       // The utterance itself is left alone: some voices never report their end.
-      overallTimer = window.setTimeout(done, 4000 + 250 * text.length);
+      job.overallTimer = window.setTimeout(function () { settle(job); }, 4000 + 250 * text.length);
     });
   }
 
   function letterSound(letter) {
-    var map = settings().ttsMap;
-    var own = map && Object.prototype.hasOwnProperty.call(map, letter) ? map[letter] : null;
-    if (typeof own === 'string' && own.trim() !== '') return own;
-    var table = KZ.data && KZ.data.TTS_SOUND;
-    if (table && Object.prototype.hasOwnProperty.call(table, letter) && table[letter]) return table[letter];
-    return lowerTr(letter);
+    return KZ.data.letterSound(letter, settings().ttsMap);
   }
 
   function speakKind(kind, text) {

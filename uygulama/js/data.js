@@ -15,13 +15,22 @@
     return v;
   }
 
+  // The one Fisher–Yates shuffle of the game (KZ.ui hands it on): a new list,
+  // the given one (or any list-like) left as it was.
   function shuffle(list) {
-    var a = list.slice();
+    var a = Array.prototype.slice.call(list || []);
     for (var i = a.length - 1; i > 0; i--) {
       var j = Math.floor(Math.random() * (i + 1));
       var t = a[i]; a[i] = a[j]; a[j] = t;
     }
     return a;
+  }
+
+  // Turkish lower-casing by hand, whatever locale data the browser carries:
+  // a plain lower-casing turns İ into "i" plus a combining dot and I into the
+  // dotted i. Every module lower-cases through this one.
+  function lowerTr(s) {
+    return String(s).replace(/I/g, 'ı').replace(/İ/g, 'i').toLowerCase();
   }
 
   function count(n) {
@@ -85,6 +94,19 @@
     LETTER_EXAMPLE[L] = pair(e[1], e[2]);
     SIMILAR[L] = e[3];
   });
+
+  // The text the speech voice reads for a letter: the adult's own text from
+  // the settings' map, unless it is blank, else the built-in sound, else the
+  // letter in lower case. The speech and the voice studio both ask here. The
+  // table is read from KZ.data at the call, as every module reads content.
+  function letterSound(letter, ttsMap) {
+    var own = ttsMap && typeof ttsMap === 'object' && Object.prototype.hasOwnProperty.call(ttsMap, letter)
+      ? ttsMap[letter] : null;
+    if (typeof own === 'string' && own.trim() !== '') return own;
+    var table = window.KZ.data && window.KZ.data.TTS_SOUND;
+    if (table && Object.prototype.hasOwnProperty.call(table, letter) && table[letter]) return table[letter];
+    return lowerTr(letter);
+  }
 
   var LETTER_HINT = {
     'M': 'Dudaklarını kapat ve mmm de. “me” değil!',
@@ -376,6 +398,9 @@
     PRAISE: PRAISE,
     MOTIVATE: MOTIVATE,
     REVEAL: REVEAL,
+    shuffle: shuffle,
+    lowerTr: lowerTr,
+    letterSound: letterSound,
     letterDistractors: letterDistractors,
     sylDistractors: sylDistractors,
     wordDistractors: wordDistractors

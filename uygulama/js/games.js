@@ -8,12 +8,17 @@
   const data = () => KZ.data;
   const audio = () => KZ.audio;
   const ui = () => KZ.ui;
+  // Markup is written with html`...`, which escapes every value it is given;
+  // fmt and pic make markup of their own, marked trusted where it is made.
+  const html = (...parts) => ui().html(...parts);
+  const fmt = (v) => ui().trusted(ui().fmt(v));
+  const pic = (p, cls) => ui().trusted(ui().pic(p, cls));
+  const el = (fragment) => ui().el(String(fragment));
 
-  // Turkish case mapping done by hand: I/ı and İ/i must never meet, and the
-  // plain toLowerCase of İ leaves a combining dot behind.
   function trLower(v) {
-    return String(v).replace(/I/g, 'ı').replace(/İ/g, 'i').toLowerCase();
+    return data().lowerTr(v);
   }
+  // Turkish case mapping done by hand: I/ı and İ/i must never meet.
   function trUpper(v) {
     return String(v).replace(/i/g, 'İ').replace(/ı/g, 'I').toUpperCase();
   }
@@ -67,21 +72,18 @@
   // ---- building blocks --------------------------------------------------
 
   function head(stage, title, sub) {
-    const esc = ui().esc;
-    const h = ui().el('<h2 class="prompt">' + esc(title) +
-      (sub ? '<small>' + esc(sub) + '</small>' : '') + '</h2>');
+    const h = el(html`<h2 class="prompt">${title}${sub ? html`<small>${sub}</small>` : ''}</h2>`);
     stage.appendChild(h);
     return h;
   }
 
   function spk() {
-    return '<span class="spk" aria-hidden="true">🔊</span>';
+    return html`<span class="spk" aria-hidden="true">🔊</span>`;
   }
 
   // Appends the pressable picture of a word or sentence; returns its button.
   function picButton(stage, picture, cls, onTap) {
-    const row = ui().el('<div class="center picrow"><button class="picbtn" aria-label="Dinle">' +
-      ui().pic(picture, cls) + spk() + '</button></div>');
+    const row = el(html`<div class="center picrow"><button class="picbtn" aria-label="Dinle">${pic(picture, cls)}${spk()}</button></div>`);
     stage.appendChild(row);
     const btn = row.querySelector('button');
     if (onTap) onPress(btn, onTap);
@@ -97,7 +99,7 @@
     const a = audio();
     if (!a || !a.micOK) return null;
     const first = '🎤 ' + (label || 'Sen de söyle');
-    const btn = ui().el('<button class="btn mic"></button>');
+    const btn = el(html`<button class="btn mic"></button>`);
     btn.textContent = first;
     onPress(btn, () => {
       if (btn.disabled) return;
@@ -130,7 +132,7 @@
   }
 
   function span(cls, text) {
-    return '<span class="' + cls + '">' + ui().fmt(text) + '</span>';
+    return html`<span class="${cls}">${fmt(text)}</span>`;
   }
 
   // ---- letter and syllable choice games ----------------------------------
@@ -144,15 +146,14 @@
     const lower = ctx.ease === 0 && trLower(L) !== L && Math.random() < 0.3;
     const opts = optionList(L, d.letterDistractors(L, n - 1));
     head(stage, lower ? 'Bu harfin küçüğünü bul! 🔍' : 'Aynı harfi bul! 🔍', 'Harfe dokun, sesini dinle 👂');
-    const card = ui().el('<div class="center"><button class="bigcard letter">' +
-      ui().fmt(L) + spk() + '</button></div>');
+    const card = el(html`<div class="center"><button class="bigcard letter">${fmt(L)}${spk()}</button></div>`);
     stage.appendChild(card);
     onPress(card.querySelector('button'), () => a.letter(L));
     a.letter(L);
     // In lower-case mode the options are the small letters whatever the
     // display setting: finding the small form is the whole exercise.
     ui().options(stage, opts,
-      (v) => '<span class="letter-opt">' + (lower ? ui().esc(trLower(v)) : ui().fmt(v)) + '</span>',
+      (v) => html`<span class="letter-opt">${lower ? trLower(v) : fmt(v)}</span>`,
       L, api, {
         cls: 'letters',
         onCorrect: () => a.letter(L),
@@ -191,7 +192,7 @@
       sub = 'Hangi heceyi duydun?';
     }
     head(stage, 'Dinle ve bul! 👂', sub);
-    const box = ui().el('<div class="center"><button class="speaker pulse" aria-label="Tekrar dinle">🔊</button></div>');
+    const box = el(html`<div class="center"><button class="speaker pulse" aria-label="Tekrar dinle">🔊</button></div>`);
     stage.appendChild(box);
     onPress(box.querySelector('button'), play);
     const asked = autoPlay(stage, api, 350, play);
@@ -209,10 +210,8 @@
     api.item('hece', syl);
     const letters = Array.from(syl);
     head(stage, 'Sesleri birleştir! 🔗', 'Harflere dokun, seslerini dinle. Birleşince ne olur?');
-    const fmt = ui().fmt;
-    const row = ui().el('<div class="blend">' +
-      letters.map((l, i) => (i ? '<span class="plus">+</span>' : '') + '<button class="lc">' + fmt(l) + '</button>').join('') +
-      '<span class="eq">=</span><span class="merged">' + fmt(syl) + '</span></div>');
+    const cards = letters.map((l, i) => html`${i ? html`<span class="plus">+</span>` : ''}<button class="lc">${fmt(l)}</button>`);
+    const row = el(html`<div class="blend">${cards}<span class="eq">=</span><span class="merged">${fmt(syl)}</span></div>`);
     stage.appendChild(row);
     row.querySelectorAll('.lc').forEach((btn, i) => {
       let timer = null;
@@ -234,7 +233,7 @@
       row.classList.add('near', 'merged');
       return a.blend(letters, syl);
     };
-    const btns = ui().el('<div class="row center"><button class="btn sun">🔊 Sesleri kaydır ve dinle</button></div>');
+    const btns = el(html`<div class="row center"><button class="btn sun">🔊 Sesleri kaydır ve dinle</button></div>`);
     stage.appendChild(btns);
     onPress(btns.querySelector('button'), blend);
     const asked = ctx.ease >= 1 ? autoPlay(stage, api, 500, blend) : api;
@@ -267,13 +266,11 @@
       say = (v) => a.syllable(v);
     }
     head(stage, 'Yazılanı oku! 👀', 'Hayvanların sesini dinle. Hangisi doğru okudu?');
-    stage.appendChild(ui().el('<div class="center"><div class="bigcard ' + (wordMode ? 'word' : 'syl') +
-      ' still">' + ui().fmt(target) + '</div></div>'));
+    stage.appendChild(el(html`<div class="center"><div class="bigcard ${wordMode ? 'word' : 'syl'} still">${fmt(target)}</div></div>`));
     const faces = ui().shuffle(FACES);
     opts = ui().shuffle(opts);
-    const grid = ui().el('<div class="listen-grid">' + opts.map((v, i) =>
-      '<div class="listen-card"><button class="lc-play">' + faces[i] +
-      '<span>🔊 Dinle</span></button><button class="lc-pick">✅ Bu!</button></div>').join('') + '</div>');
+    const grid = el(html`<div class="listen-grid">${opts.map((v, i) =>
+      html`<div class="listen-card"><button class="lc-play">${faces[i]}<span>🔊 Dinle</span></button><button class="lc-pick">✅ Bu!</button></div>`)}</div>`);
     stage.appendChild(grid);
     const cards = Array.from(grid.querySelectorAll('.listen-card'));
     let complete = false;
@@ -307,9 +304,8 @@
   // ---- word and sentence choice games ------------------------------------
 
   function chipRow(syls, gap) {
-    const fmt = ui().fmt;
-    return syls.map((s, i) => (i ? '<span class="plus">+</span>' : '') +
-      (i === gap ? '<span class="chip q">?</span>' : '<button class="chip">' + fmt(s) + '</button>')).join('');
+    return syls.map((s, i) => html`${i ? html`<span class="plus">+</span>` : ''}${
+      i === gap ? html`<span class="chip q">?</span>` : html`<button class="chip">${fmt(s)}</button>`}`);
   }
 
   function kelimeyiBul(stage, ctx, api, p) {
@@ -319,8 +315,8 @@
     const W = ctx.pick(pool, 'kelime', (w) => w.w);
     api.item('kelime', W.w);
     head(stage, 'Resimdeki kelimeyi bul! 🖼️', 'Hecelere dokunup dinleyebilirsin');
-    stage.appendChild(ui().el('<div class="center picrow">' + ui().pic(W.pic, 'big') + '</div>'));
-    const chips = ui().el('<div class="chips">' + chipRow(W.syl, -1) + '</div>');
+    stage.appendChild(el(html`<div class="center picrow">${pic(W.pic, 'big')}</div>`));
+    const chips = el(html`<div class="chips">${chipRow(W.syl, -1)}</div>`);
     stage.appendChild(chips);
     chips.querySelectorAll('button.chip').forEach((b, i) => onPress(b, () => a.syllable(W.syl[i])));
     const opts = optionList(W, d.wordDistractors(W, ctx.opt(3) - 1, pool));
@@ -343,8 +339,7 @@
     const missing = W.syl[gap];
     head(stage, 'Eksik heceyi bul! ❓', 'Resme bak, kelimeyi dinle');
     picButton(stage, W.pic, '', () => a.word(W.w));
-    const chips = ui().el('<div class="chips">' + chipRow(W.syl, gap) +
-      '<span class="plus">=</span><span class="chip result">' + ui().fmt(W.w) + '</span></div>');
+    const chips = el(html`<div class="chips">${chipRow(W.syl, gap)}<span class="plus">=</span><span class="chip result">${fmt(W.w)}</span></div>`);
     stage.appendChild(chips);
     chips.querySelectorAll('button.chip').forEach((b) => onPress(b, () => a.syllable(trUpper(b.textContent))));
     const others = [];
@@ -383,22 +378,21 @@
     api.item('cumle', S.t);
     head(stage, 'Cümleyi oku, resmini bul! 📖', 'Kelimelere dokunup dinleyebilirsin');
     const words = S.t.split(' ');
-    const box = ui().el('<div class="sentence">' +
-      words.map((w) => '<button class="sw">' + ui().fmt(w) + '</button>').join(' ') + '</div>');
+    const box = el(html`<div class="sentence">${words.map((w, i) => html`${i ? ' ' : ''}<button class="sw">${fmt(w)}</button>`)}</div>`);
     stage.appendChild(box);
     const btns = Array.from(box.querySelectorAll('.sw'));
     btns.forEach((b, i) => onPress(b, () => a.word(words[i].replace(/[.,!?]/g, ''))));
     const readAlong = () => a.readWords(words, (i) => {
       btns.forEach((b, j) => b.classList.toggle('hl', j === i));
     });
-    const row = ui().el('<div class="row center"><button class="btn sky">🐢 Birlikte oku</button></div>');
+    const row = el(html`<div class="row center"><button class="btn sky">🐢 Birlikte oku</button></div>`);
     stage.appendChild(row);
     onPress(row.querySelector('button'), readAlong);
     // Sentences are told apart by their pictures only, so a look-alike
     // picture would make two options equally right.
     const distractors = ui().shuffle(d.SENTENCES.filter((x) => x !== S && x.pic !== S.pic))
       .slice(0, ctx.opt(3) - 1);
-    ui().options(stage, optionList(S, distractors), (x) => ui().pic(x.pic, 'scene'), S, api, {
+    ui().options(stage, optionList(S, distractors), (x) => pic(x.pic, 'scene'), S, api, {
       cls: 'pics',
       onCorrect: readAlong,
       onReveal: readAlong,
@@ -417,7 +411,7 @@
 
   // Board plumbing shared by the three arrangement games.
   function arrange(stage, api, conf) {
-    const holder = ui().el('<div class="board"></div>');
+    const holder = el(html`<div class="board"></div>`);
     stage.appendChild(holder);
     let board = null;
     board = ui().tileBoard(holder, {
@@ -461,7 +455,7 @@
       boardClass: 'train',
       slotClass: 'wagon-slot',
       tileClass: 'wagon',
-      before: '<div class="loco">🚂</div>',
+      before: html`<div class="loco">🚂</div>`,
       prefill: ctx.ease === 2 ? 1 : 0,
       onPlay: (v) => a.syllable(v),
       onSolved: (holder) => {
@@ -626,66 +620,77 @@
     return { coverage, outside, pass: coverage >= 0.55 && outside <= 0.4 };
   }
 
-  function harfYazma(stage, ctx, api, p) {
+  // The letter to trace: the one the parameters name, else the picker's.
+  function tracingLetter(ctx, p) {
     const d = data();
-    const a = audio();
-    let L;
     if (p && p.letter != null && p.letter !== '') {
-      L = trUpper(p.letter);
+      const L = trUpper(p.letter);
       if (!d.ALPHABET.includes(L)) throw new Error('Bilinmeyen harf: ' + p.letter);
-    } else {
-      L = ctx.pick(d.ALPHABET, 'yazma');
+      return L;
     }
-    api.item('yazma', L);
-    api.tries(3);
-    const glyph = lowercaseOn() ? trLower(L) : L;
-    const s = squareSize(window);
+    return ctx.pick(d.ALPHABET, 'yazma');
+  }
+
+  // The strokes of one tracing and the pointer drawing the current one: the
+  // rules of the pad, apart from its canvas and events.
+  function strokePad() {
+    const strokes = [];
+    let active = null;
+    return {
+      strokes,
+      begin(id, pt) {
+        active = id;
+        strokes.push([pt]);
+      },
+      // Tells whether the point belongs to the stroke being drawn.
+      extend(id, pt) {
+        if (active === null || id !== active) return false;
+        strokes[strokes.length - 1].push(pt);
+        return true;
+      },
+      end(id) {
+        if (id === active) active = null;
+      },
+      clear() {
+        strokes.length = 0;
+        active = null;
+      },
+    };
+  }
+
+  // The square with the dotted guide below and the child's ink above, each
+  // canvas at the screen's pixel density.
+  function tracingSquare(stage, s) {
     const r = window.devicePixelRatio || 1;
-    head(stage, 'Harfi yaz! ✍️', 'Parmağınla ya da fareyle noktalı harfin üstünden geç');
-    const wrap = ui().el('<div class="trace-wrap"><canvas class="trace-guide"></canvas><canvas class="trace-draw"></canvas></div>');
+    const wrap = el(html`<div class="trace-wrap"><canvas class="trace-guide"></canvas><canvas class="trace-draw"></canvas></div>`);
     wrap.style.width = wrap.style.height = s + 'px';
     const guide = wrap.querySelector('.trace-guide');
     const draw = wrap.querySelector('.trace-draw');
-    const contexts = [guide, draw].map((c) => {
+    const [gg, dg] = [guide, draw].map((c) => {
       c.width = c.height = Math.round(s * r);
       c.style.width = c.style.height = s + 'px';
       const g = c.getContext('2d');
       g.scale(r, r);
       return g;
     });
-    const gg = contexts[0];
-    const dg = contexts[1];
     stage.appendChild(wrap);
-    const row = ui().el('<div class="row center"><button class="btn sky">🔊 ' + ui().fmt(L) +
-      '</button><button class="btn ghost-btn">🧽 Sil</button><button class="btn grass">✅ Bitti</button></div>');
-    stage.appendChild(row);
-    const [soundBtn, clearBtn, doneBtn] = row.querySelectorAll('button');
-    const asked = autoPlay(stage, api, 300, () => a.letter(L));
+    return { draw, gg, dg };
+  }
 
-    const strokes = [];
-    let active = null;
-    let finished = false;
+  function paintGuide(gg, glyph, s, solid) {
+    gg.clearRect(0, 0, s, s);
+    setGlyphFont(gg, s);
+    gg.fillStyle = solid ? '#5cc96b' : '#eef0ff';
+    gg.fillText(glyph, s / 2, 0.54 * s);
+    gg.setLineDash([6, 9]);
+    gg.lineWidth = 3;
+    gg.strokeStyle = solid ? '#3a9e48' : '#9aa3d9';
+    gg.strokeText(glyph, s / 2, 0.54 * s);
+    gg.setLineDash([]);
+  }
 
-    const paintGuide = (solid) => {
-      gg.clearRect(0, 0, s, s);
-      setGlyphFont(gg, s);
-      gg.fillStyle = solid ? '#5cc96b' : '#eef0ff';
-      gg.fillText(glyph, s / 2, 0.54 * s);
-      gg.setLineDash([6, 9]);
-      gg.lineWidth = 3;
-      gg.strokeStyle = solid ? '#3a9e48' : '#9aa3d9';
-      gg.strokeText(glyph, s / 2, 0.54 * s);
-      gg.setLineDash([]);
-    };
-    const redraw = () => {
-      dg.clearRect(0, 0, s, s);
-      paintStrokes(dg, strokes, 0.075 * s, '#ff6b6b');
-    };
-    const wipe = () => {
-      strokes.length = 0;
-      active = null;
-      redraw();
-    };
+  // Pointer input on the ink canvas, in the square's own coordinates.
+  function bindInk(draw, pad, s, redraw) {
     const point = (e) => {
       const b = draw.getBoundingClientRect();
       return {
@@ -693,7 +698,6 @@
         y: (e.clientY - b.top) * s / (b.height || s),
       };
     };
-
     draw.addEventListener('pointerdown', (e) => {
       e.preventDefault();
       try {
@@ -701,47 +705,67 @@
       } catch (err) {
         // Drawing goes on without capture; the stroke just ends at the edge.
       }
-      active = e.pointerId;
-      strokes.push([point(e)]);
+      pad.begin(e.pointerId, point(e));
       redraw();
     });
     draw.addEventListener('pointermove', (e) => {
-      if (active === null || e.pointerId !== active) return;
-      strokes[strokes.length - 1].push(point(e));
-      redraw();
+      if (pad.extend(e.pointerId, point(e))) redraw();
     });
-    const end = (e) => {
-      if (e.pointerId === active) active = null;
-    };
+    const end = (e) => pad.end(e.pointerId);
     draw.addEventListener('pointerup', end);
     draw.addEventListener('pointercancel', end);
+  }
 
+  function harfYazma(stage, ctx, api, p) {
+    const a = audio();
+    const L = tracingLetter(ctx, p);
+    api.item('yazma', L);
+    api.tries(3);
+    const glyph = lowercaseOn() ? trLower(L) : L;
+    const s = squareSize(window);
+    head(stage, 'Harfi yaz! ✍️', 'Parmağınla ya da fareyle noktalı harfin üstünden geç');
+    const { draw, gg, dg } = tracingSquare(stage, s);
+    const row = el(html`<div class="row center"><button class="btn sky">🔊 ${fmt(L)}</button><button class="btn ghost-btn">🧽 Sil</button><button class="btn grass">✅ Bitti</button></div>`);
+    stage.appendChild(row);
+    const [soundBtn, clearBtn, doneBtn] = row.querySelectorAll('button');
+    const asked = autoPlay(stage, api, 300, () => a.letter(L));
+    const pad = strokePad();
+    let finished = false;
+    const redraw = () => {
+      dg.clearRect(0, 0, s, s);
+      paintStrokes(dg, pad.strokes, 0.075 * s, '#ff6b6b');
+    };
+    const wipe = () => {
+      pad.clear();
+      redraw();
+    };
+    const solve = () => {
+      finished = true;
+      paintGuide(gg, glyph, s, true);
+    };
+    bindInk(draw, pad, s, redraw);
     onPress(soundBtn, () => a.letter(L));
     onPress(clearBtn, wipe);
     onPress(doneBtn, () => {
       if (finished) return;
-      if (!strokes.length) {
+      if (!pad.strokes.length) {
         a.text('Önce harfin üstünden geç');
         return;
       }
       // Through the module object, so a benchmark or test can watch it.
-      const res = games.score(glyph, strokes, s);
-      if (res.pass) {
-        finished = true;
-        paintGuide(true);
+      if (games.score(glyph, pad.strokes, s).pass) {
+        solve();
         asked.answer(true, a.letter(L));
         return;
       }
       const reply = asked.answer(false);
       wipe();
       if (reply === 'reveal') {
-        finished = true;
-        paintGuide(true);
+        solve();
         a.letter(L);
       }
     });
-
-    paintGuide(false);
+    paintGuide(gg, glyph, s, false);
     redraw();
   }
 
@@ -757,11 +781,8 @@
     harfYazma,
     cumleOku,
     cumleKur,
-    head,
-    spk,
-    picButton,
-    wordPool,
-    micButton,
+    // Tracing's judge and square size, looked up here so tests and the
+    // benchmark can watch or replace them.
     score,
     squareSize,
   };

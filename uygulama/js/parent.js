@@ -39,10 +39,12 @@
 
   let tab = 'ozet';
 
-  const esc = (v) => KZ.ui.esc(v);
+  // Markup is written with html`...`, which escapes every value it is given.
+  const html = (...parts) => KZ.ui.html(...parts);
+  const join = (...parts) => KZ.ui.html`${parts}`;
   const rec = () => KZ.store.get();
   const own = (o, k) => !!o && typeof o === 'object' && Object.prototype.hasOwnProperty.call(o, k);
-  const lowerTr = (s) => String(s).replace(/I/g, 'ı').replace(/İ/g, 'i').toLowerCase();
+  const lowerTr = (s) => KZ.data.lowerTr(s);
   const isTab = (k) => TABS.some((t) => t[0] === k);
   const levels = () => (KZ.curriculum && KZ.curriculum.LEVELS) || [];
 
@@ -132,17 +134,16 @@
     const draw = () => FACTORS[Math.floor(Math.random() * FACTORS.length)];
     const a = draw();
     const b = draw();
-    const m = KZ.ui.modal(
-      '<div class="center">' +
-        '<h2>👨👩👧 Veli Kapısı</h2>' +
-        '<p>Bu bölüm büyükler içindir.<br>Devam etmek için işlemi çözün:</p>' +
-        '<div class="gate-q">' + a + ' × ' + b + ' = ?</div>' +
-        '<input class="inp center" type="text" inputmode="numeric" pattern="[0-9]*" maxlength="3" ' +
-          'autocomplete="off" aria-label="Sonuç">' +
-        '<div class="err" aria-live="polite"></div>' +
-        '<button type="button" class="btn grass">Gir</button>' +
-      '</div>'
-    );
+    const m = KZ.ui.modal(join(
+      html`<div class="center">`,
+        html`<h2>👨👩👧 Veli Kapısı</h2>`,
+        html`<p>Bu bölüm büyükler içindir.<br>Devam etmek için işlemi çözün:</p>`,
+        html`<div class="gate-q">${a} × ${b} = ?</div>`,
+        html`<input class="inp center" type="text" inputmode="numeric" pattern="[0-9]*" maxlength="3" `,
+          html`autocomplete="off" aria-label="Sonuç">`,
+        html`<div class="err" aria-live="polite"></div>`,
+        html`<button type="button" class="btn grass">Gir</button>`,
+      html`</div>`));
     const inp = m.el.querySelector('input');
     const err = m.el.querySelector('.err');
     const check = () => {
@@ -172,19 +173,17 @@
   function render() {
     if (!isTab(tab)) tab = 'ozet';
     const root = document.getElementById('app');
-    root.innerHTML =
-      '<div class="screen parent">' +
-        '<header class="topbar">' +
-          '<button type="button" class="iconbtn" data-act="back" aria-label="Geri">⬅️</button>' +
-          '<div class="gs-title">👨👩👧 Veli / Öğretmen Paneli</div>' +
-          '<div></div>' +
-        '</header>' +
-        '<nav class="tabs">' + TABS.map((t) =>
-          '<button type="button" class="tab' + (t[0] === tab ? ' on' : '') + '" data-tab="' + t[0] + '">' +
-            t[1] + '</button>').join('') +
-        '</nav>' +
-        '<div class="pbody"></div>' +
-      '</div>';
+    root.innerHTML = String(join(
+      html`<div class="screen parent">`,
+        html`<header class="topbar">`,
+          html`<button type="button" class="iconbtn" data-act="back" aria-label="Geri">⬅️</button>`,
+          html`<div class="gs-title">👨👩👧 Veli / Öğretmen Paneli</div>`,
+          html`<div></div>`,
+        html`</header>`,
+        html`<nav class="tabs">${TABS.map((t) =>
+          html`<button type="button" class="tab${t[0] === tab ? ' on' : ''}" data-tab="${t[0]}">${t[1]}</button>`)}</nav>`,
+        html`<div class="pbody"></div>`,
+      html`</div>`));
     root.querySelector('[data-act="back"]').addEventListener('click', () => {
       KZ.audio.stop();
       KZ.app.go('home');
@@ -204,83 +203,90 @@
     try { return A.voiceInfo() || {}; } catch (e) { return { available: false, voice: null, tr: [], list: [] }; }
   }
 
-  function ozet(el) {
-    const r = rec();
-    const info = voiceInfo();
-    const noVoice = !KZ.audio.hasTTS || info.available === false || !info.voice;
+  const NO_VOICE_WARNING = html`<div class="warn">⚠️ Bu bilgisayarda Türkçe otomatik ses bulunamadı. Harf seslerini <b>Ses Stüdyosu</b> sekmesinde kendi sesinizle kaydedin ya da Windows ayarlarından (<b>Saat ve dil</b> → <b>Konuşma</b>) Türkçe bir ses ekleyin.</div>`;
+
+  function kpi(v, label) {
+    return html`<div class="kpi"><b>${v}</b><span>${label}</span></div>`;
+  }
+
+  function kpis(r) {
     const tc = Number(r.totalCorrect) || 0;
     const tw = Number(r.totalWrong) || 0;
     const acc = tc + tw > 0 ? Math.round((100 * tc) / (tc + tw)) : 0;
     const days = lastDays(7);
     const week = days.reduce((s, d) => s + dayStat(d.key).sec, 0);
+    return html`<div class="kpis">${[
+      kpi(r.child && r.child.name ? r.child.name : '—', 'Çocuk'),
+      kpi(html`Seviye ${r.unlocked}`, levelName(r.unlocked)),
+      kpi(Object.keys(r.badges || {}).length + ' / 7', 'Rozet'),
+      kpi(html`⭐ ${r.stars}`, 'Yıldız'),
+      kpi(tc, 'Doğru (ilk deneme)'),
+      kpi(tw, 'Yanlış (ilk deneme)'),
+      kpi('%' + acc, 'Genel başarı'),
+      kpi(fmtMin(days[0] ? dayStat(days[0].key).sec : 0), 'Bugünkü çalışma'),
+      kpi(fmtMin(week), 'Son 7 gün'),
+    ]}</div>`;
+  }
+
+  function levelRow(l, r) {
     const badges = r.badges || {};
-    const kpi = (v, label) => '<div class="kpi"><b>' + v + '</b><span>' + label + '</span></div>';
-    const st = struggles();
-    const top = (k) => st[k].slice(0, 5).map((e) => esc(e.key)).join(', ') || '—';
-    let html = '';
-    if (noVoice) {
-      html += '<div class="warn">⚠️ Bu bilgisayarda Türkçe otomatik ses bulunamadı. ' +
-        'Harf seslerini <b>Ses Stüdyosu</b> sekmesinde kendi sesinizle kaydedin ya da Windows ' +
-        'ayarlarından (<b>Saat ve dil</b> → <b>Konuşma</b>) Türkçe bir ses ekleyin.</div>';
-    }
-    html += '<div class="kpis">' +
-      kpi(r.child && r.child.name ? esc(r.child.name) : '—', 'Çocuk') +
-      kpi('Seviye ' + esc(r.unlocked), esc(levelName(r.unlocked))) +
-      kpi(Object.keys(badges).length + ' / 7', 'Rozet') +
-      kpi('⭐ ' + esc(r.stars), 'Yıldız') +
-      kpi(esc(tc), 'Doğru (ilk deneme)') +
-      kpi(esc(tw), 'Yanlış (ilk deneme)') +
-      kpi('%' + acc, 'Genel başarı') +
-      kpi(esc(fmtMin(days[0] ? dayStat(days[0].key).sec : 0)), 'Bugünkü çalışma') +
-      kpi(esc(fmtMin(week)), 'Son 7 gün') +
-      '</div>';
     const plays = r.levelPlays || {};
     const ease = r.levelEase || {};
-    html += '<div class="card"><h3>Seviye ilerlemesi</h3><div class="lvl-list">' +
-      levels().map((l) => {
-        const done = own(badges, String(l.id));
-        const open = l.id <= Number(r.unlocked);
-        const n = own(plays, String(l.id)) ? Number(plays[l.id]) || 0 : 0;
-        const e = own(ease, String(l.id)) ? Number(ease[l.id]) || 0 : 0;
-        let extra = n ? n + ' tur' : '';
-        if (e) extra += (extra ? ' · ' : '') + 'kolaylaştırılmış mod ' + e;
-        return '<div class="lvl-row' + (done ? ' done' : open ? ' open' : '') + '">' +
-          '<span>' + (done ? '✅' : open ? '▶️' : '🔒') + '</span> ' +
-          '<b>Seviye ' + l.id + ': ' + esc(l.name) + '</b>' +
-          (extra ? ' <small>' + esc(extra) + '</small>' : '') +
-          '</div>';
-      }).join('') +
-      '</div></div>';
-    html += '<div class="card"><h3>Kısa değerlendirme</h3>' +
-      '<p>En çok zorlandığı harf sesleri: <b>' + top('harf') + '</b></p>' +
-      '<p>En çok zorlandığı heceler: <b>' + top('hece') + '</b></p>' +
-      '<p class="muted">Uygulama bu öğeleri oyunlarda otomatik olarak daha sık gösterir ' +
-        '(uyarlanabilir tekrar).</p>' +
-      '</div>';
-    el.innerHTML = html;
+    const done = own(badges, String(l.id));
+    const open = l.id <= Number(r.unlocked);
+    const n = own(plays, String(l.id)) ? Number(plays[l.id]) || 0 : 0;
+    const e = own(ease, String(l.id)) ? Number(ease[l.id]) || 0 : 0;
+    let extra = n ? n + ' tur' : '';
+    if (e) extra += (extra ? ' · ' : '') + 'kolaylaştırılmış mod ' + e;
+    return join(
+      html`<div class="lvl-row${done ? ' done' : open ? ' open' : ''}">`,
+      html`<span>${done ? '✅' : open ? '▶️' : '🔒'}</span> `,
+      html`<b>Seviye ${l.id}: ${l.name}</b>`,
+      extra ? html` <small>${extra}</small>` : '',
+      html`</div>`);
+  }
+
+  function ozet(el) {
+    const r = rec();
+    const info = voiceInfo();
+    const noVoice = !KZ.audio.hasTTS || info.available === false || !info.voice;
+    const st = struggles();
+    const top = (k) => st[k].slice(0, 5).map((e) => e.key).join(', ') || '—';
+    el.innerHTML = String(join(
+      noVoice ? NO_VOICE_WARNING : '',
+      kpis(r),
+      html`<div class="card"><h3>Seviye ilerlemesi</h3><div class="lvl-list">${levels().map((l) => levelRow(l, r))}</div></div>`,
+      html`<div class="card"><h3>Kısa değerlendirme</h3>`,
+        html`<p>En çok zorlandığı harf sesleri: <b>${top('harf')}</b></p>`,
+        html`<p>En çok zorlandığı heceler: <b>${top('hece')}</b></p>`,
+        html`<p class="muted">Uygulama bu öğeleri oyunlarda otomatik olarak daha sık gösterir (uyarlanabilir tekrar).</p>`,
+      html`</div>`));
   }
 
   // ---- struggles tab ----------------------------------------------------
+
+  function struggleRow(e, i, speaks) {
+    return join(
+      html`<tr><td><b>${e.key}</b></td><td>${e.c}</td><td>${e.w}</td>`,
+      html`<td><div class="hbar"><i style="width:${Math.round(e.rate * 100)}%"></i></div></td>`,
+      html`<td>${speaks ? html`<button type="button" class="mini-btn" data-i="${i}" aria-label="Dinle">🔊</button>` : ''}</td></tr>`);
+  }
 
   function zor(el) {
     const st = struggles();
     const kinds = KIND.filter((k) => st[k[0]].length);
     if (!kinds.length) {
-      el.innerHTML = '<div class="card">Henüz zorlanılan bir öğe yok. Çocuk oynadıkça burada raporlanacak. 👍</div>';
+      el.innerHTML = String(html`<div class="card">Henüz zorlanılan bir öğe yok. Çocuk oynadıkça burada raporlanacak. 👍</div>`);
       return;
     }
-    el.innerHTML = kinds.map((k) => {
+    el.innerHTML = String(join(kinds.map((k) => {
       const list = st[k[0]].slice(0, STRUGGLE_ROWS);
       const speaks = k[0] === 'harf' || k[0] === 'yazma' || k[0] === 'hece';
-      return '<div class="card" data-kind="' + k[0] + '"><h3>' + k[1] + '</h3>' +
-        '<table class="tbl"><thead><tr><th>Öğe</th><th>Doğru</th><th>Yanlış</th><th>Zorlanma</th><th></th></tr></thead>' +
-        '<tbody>' + list.map((e, i) =>
-          '<tr><td><b>' + esc(e.key) + '</b></td><td>' + e.c + '</td><td>' + e.w + '</td>' +
-          '<td><div class="hbar"><i style="width:' + Math.round(e.rate * 100) + '%"></i></div></td>' +
-          '<td>' + (speaks ? '<button type="button" class="mini-btn" data-i="' + i + '" aria-label="Dinle">🔊</button>' : '') +
-          '</td></tr>').join('') +
-        '</tbody></table></div>';
-    }).join('');
+      return join(
+        html`<div class="card" data-kind="${k[0]}"><h3>${k[1]}</h3>`,
+        html`<table class="tbl"><thead><tr><th>Öğe</th><th>Doğru</th><th>Yanlış</th><th>Zorlanma</th><th></th></tr></thead>`,
+        html`<tbody>${list.map((e, i) => struggleRow(e, i, speaks))}</tbody></table></div>`);
+    })));
     kinds.forEach((k) => {
       const list = st[k[0]];
       const card = el.querySelector('[data-kind="' + k[0] + '"]');
@@ -293,50 +299,53 @@
 
   // ---- daily tab --------------------------------------------------------
 
+  function dayColumn(d, maxSec) {
+    const pct = Math.round((100 * d.sec) / maxSec);
+    return join(
+      html`<div class="col" title="${fmtMin(d.sec)}">`,
+      html`<span class="val">${d.sec > 0 ? Math.max(1, Math.round(d.sec / 60)) : ''}</span>`,
+      html`<i class="bar" style="height:${pct}%"></i>`,
+      html`<small>${d.date.getDate()}.${d.date.getMonth() + 1}</small>`,
+      html`</div>`);
+  }
+
+  function dayRow(d) {
+    const day = d.date.toLocaleDateString('tr-TR', { weekday: 'short', day: '2-digit', month: '2-digit' });
+    return html`<tr><td>${day}</td><td>${fmtMin(d.sec)}</td><td>${d.c}</td><td>${d.w}</td><td>${d.stars}</td></tr>`;
+  }
+
   function gunluk(el) {
     const days = lastDays(14).map((d) => Object.assign({ date: d.date, key: d.key }, dayStat(d.key)));
     const maxSec = Math.max(60, ...days.map((d) => d.sec));
-    const cols = days.slice().reverse().map((d) => {
-      const pct = Math.round((100 * d.sec) / maxSec);
-      return '<div class="col" title="' + esc(fmtMin(d.sec)) + '">' +
-        '<span class="val">' + (d.sec > 0 ? Math.max(1, Math.round(d.sec / 60)) : '') + '</span>' +
-        '<i class="bar" style="height:' + pct + '%"></i>' +
-        '<small>' + d.date.getDate() + '.' + (d.date.getMonth() + 1) + '</small>' +
-        '</div>';
-    }).join('');
-    const rows = days.map((d) =>
-      '<tr><td>' + esc(d.date.toLocaleDateString('tr-TR', { weekday: 'short', day: '2-digit', month: '2-digit' })) +
-      '</td><td>' + esc(fmtMin(d.sec)) + '</td><td>' + d.c + '</td><td>' + d.w + '</td><td>' + d.stars + '</td></tr>'
-    ).join('');
-    el.innerHTML =
-      '<div class="card"><h3>Son 14 gün – çalışma süresi</h3>' +
-        '<div class="chart">' + cols + '</div>' +
-        '<p class="muted">Sütunlar dakika olarak çalışma süresini gösterir. Önerilen: günde 10–15 dakika.</p>' +
-      '</div>' +
-      '<div class="card"><table class="tbl"><thead><tr><th>Gün</th><th>Süre</th><th>Doğru</th><th>Yanlış</th>' +
-        '<th>Yıldız</th></tr></thead><tbody>' + rows + '</tbody></table></div>';
+    el.innerHTML = String(join(
+      html`<div class="card"><h3>Son 14 gün – çalışma süresi</h3>`,
+        html`<div class="chart">${days.slice().reverse().map((d) => dayColumn(d, maxSec))}</div>`,
+        html`<p class="muted">Sütunlar dakika olarak çalışma süresini gösterir. Önerilen: günde 10–15 dakika.</p>`,
+      html`</div>`,
+      html`<div class="card"><table class="tbl"><thead><tr><th>Gün</th><th>Süre</th><th>Doğru</th><th>Yanlış</th>`,
+        html`<th>Yıldız</th></tr></thead><tbody>${days.map(dayRow)}</tbody></table></div>`));
   }
 
   // ---- history tab ------------------------------------------------------
 
+  function historyRow(h) {
+    h = h || {};
+    const result = h.passed === true ? '🏅 Geçti' : h.passed === false ? '🔁 Tekrar' : '—';
+    return join(
+      html`<tr><td>${fmtDate(h.t)}</td><td>${h.mode}</td><td>${h.c}</td>`,
+      html`<td>${h.w}</td><td>${fmtMin(h.sec)}</td><td>${result}</td></tr>`);
+  }
+
   function gecmis(el) {
     const hist = Array.isArray(rec().history) ? rec().history : [];
     const n = Math.min(hist.length, HISTORY_ROWS);
-    let html = '<div class="card"><h3>Çalışma geçmişi (son ' + n + ' oturum)</h3>';
-    if (!hist.length) {
-      html += '<p class="muted">Henüz oturum yok.</p>';
-    } else {
-      html += '<table class="tbl"><thead><tr><th>Tarih</th><th>Etkinlik</th><th>Doğru</th><th>Yanlış</th>' +
-        '<th>Süre</th><th>Sonuç</th></tr></thead><tbody>' +
-        hist.slice(0, HISTORY_ROWS).map((h) => {
-          h = h || {};
-          const result = h.passed === true ? '🏅 Geçti' : h.passed === false ? '🔁 Tekrar' : '—';
-          return '<tr><td>' + esc(fmtDate(h.t)) + '</td><td>' + esc(h.mode) + '</td><td>' + esc(h.c) +
-            '</td><td>' + esc(h.w) + '</td><td>' + esc(fmtMin(h.sec)) + '</td><td>' + result + '</td></tr>';
-        }).join('') +
-        '</tbody></table>';
-    }
-    el.innerHTML = html + '</div>';
+    el.innerHTML = String(join(
+      html`<div class="card"><h3>Çalışma geçmişi (son ${n} oturum)</h3>`,
+      hist.length ? join(
+        html`<table class="tbl"><thead><tr><th>Tarih</th><th>Etkinlik</th><th>Doğru</th><th>Yanlış</th>`,
+        html`<th>Süre</th><th>Sonuç</th></tr></thead><tbody>${hist.slice(0, HISTORY_ROWS).map(historyRow)}</tbody></table>`)
+        : html`<p class="muted">Henüz oturum yok.</p>`,
+      html`</div>`));
   }
 
   // ---- voice studio -----------------------------------------------------
@@ -362,12 +371,9 @@
     return 'Bilgisayardaki ses (internetsiz)';
   }
 
-  // The text the speech voice reads for the letter: blanks only count as no
-  // text of the adult's, as they do for the voice itself.
+  // The text the speech voice reads for the letter, by the same rule as the voice.
   function soundText(letter) {
-    const map = rec().settings.ttsMap;
-    if (own(map, letter) && typeof map[letter] === 'string' && map[letter].trim() !== '') return map[letter];
-    return KZ.data.TTS_SOUND[letter] || lowerTr(letter);
+    return KZ.data.letterSound(letter, rec().settings.ttsMap);
   }
 
   // Stores only what differs from the built-in sound, so a later change of
@@ -378,62 +384,61 @@
     return soundText(letter);
   }
 
+  function voiceRow(v, i, info) {
+    const sel = v.name === info.voice;
+    return join(
+      html`<div class="voice${sel ? ' sel' : ''}">`,
+      html`<div><b>${voiceName(v.name)}</b> <small>${voiceLabel(v)}</small></div>`,
+      html`<button type="button" class="mini-btn" data-listen="${i}">▶️ Dinle</button>`,
+      html`<button type="button" class="mini-btn" data-use="${i}">${sel ? '✓ Seçili' : 'Bunu kullan'}</button>`,
+      html`</div>`);
+  }
+
+  const NO_TURKISH_VOICE = join(
+    html`<div class="warn">Bu bilgisayarda hiç Türkçe ses yok; Türkçe kelimeler yabancı bir aksanla okunur.`,
+    html`<p><b>Çözüm 1:</b> Programı <b>Kurulum.bat</b> ile kurun ve Microsoft Edge ile açın; Edge'in `,
+    html`doğal Türkçe sesleri o zaman gelir (internet gerekir).</p>`,
+    html`<p><b>Çözüm 2:</b> Windows ayarlarından Türkçe bir ses ekleyin: <b>Ayarlar</b> → <b>Saat ve dil</b> → `,
+    html`<b>Konuşma</b> → <b>Ses ekle</b> → <b>Türkçe</b>. İnternetsiz de çalışır.</p>`,
+    html`<p><b>Çözüm 3:</b> Aşağıdan harf seslerini kendi sesinizle kaydedin.</p>`,
+    html`</div>`);
+
   function voiceCard(info) {
     const tr = info.tr || [];
-    let html = '<div class="card"><h3>🔈 Otomatik ses seçimi</h3>';
-    if (tr.length) {
-      html += '<p class="muted">Sesleri dinleyin ve en net olanı seçin. <b>Natural / Doğal</b> olarak ' +
-        'işaretli sesler en nettir; bunlar program Microsoft Edge ile açıldığında ve internet ' +
-        'bağlantısı varken çalışır. İnternet yokken oyun kendiliğinden bilgisayardaki Türkçe sese geçer.</p>' +
-        '<div class="voices">' + tr.map((v, i) => {
-          const sel = v.name === info.voice;
-          return '<div class="voice' + (sel ? ' sel' : '') + '">' +
-            '<div><b>' + esc(voiceName(v.name)) + '</b> <small>' + voiceLabel(v) + '</small></div>' +
-            '<button type="button" class="mini-btn" data-listen="' + i + '">▶️ Dinle</button>' +
-            '<button type="button" class="mini-btn" data-use="' + i + '">' + (sel ? '✓ Seçili' : 'Bunu kullan') + '</button>' +
-            '</div>';
-        }).join('') + '</div>';
-      if (!info.natural) {
-        html += '<div class="warn">Şu an kullanılan ses doğal (net) bir ses değil. ' +
-          (info.onlineFailed
-            ? 'İnternet bağlantısı olmadığı için doğal ses kullanılamıyor.'
-            : 'Programı Microsoft Edge ile açarsanız doğal Türkçe sesler (Emel, Ahmet) listede görünür.') +
-          '</div>';
-      }
-    } else {
-      html += '<div class="warn">Bu bilgisayarda hiç Türkçe ses yok; Türkçe kelimeler yabancı bir ' +
-        'aksanla okunur.' +
-        '<p><b>Çözüm 1:</b> Programı <b>Kurulum.bat</b> ile kurun ve Microsoft Edge ile açın; Edge\'in ' +
-        'doğal Türkçe sesleri o zaman gelir (internet gerekir).</p>' +
-        '<p><b>Çözüm 2:</b> Windows ayarlarından Türkçe bir ses ekleyin: <b>Ayarlar</b> → <b>Saat ve dil</b> → ' +
-        '<b>Konuşma</b> → <b>Ses ekle</b> → <b>Türkçe</b>. İnternetsiz de çalışır.</p>' +
-        '<p><b>Çözüm 3:</b> Aşağıdan harf seslerini kendi sesinizle kaydedin.</p>' +
-        '</div>';
+    if (!tr.length) return join(html`<div class="card"><h3>🔈 Otomatik ses seçimi</h3>`, NO_TURKISH_VOICE, html`</div>`);
+    const why = info.onlineFailed
+      ? 'İnternet bağlantısı olmadığı için doğal ses kullanılamıyor.'
+      : 'Programı Microsoft Edge ile açarsanız doğal Türkçe sesler (Emel, Ahmet) listede görünür.';
+    return join(
+      html`<div class="card"><h3>🔈 Otomatik ses seçimi</h3>`,
+      html`<p class="muted">Sesleri dinleyin ve en net olanı seçin. <b>Natural / Doğal</b> olarak `,
+      html`işaretli sesler en nettir; bunlar program Microsoft Edge ile açıldığında ve internet `,
+      html`bağlantısı varken çalışır. İnternet yokken oyun kendiliğinden bilgisayardaki Türkçe sese geçer.</p>`,
+      html`<div class="voices">${tr.map((v, i) => voiceRow(v, i, info))}</div>`,
+      info.natural ? '' : html`<div class="warn">Şu an kullanılan ses doğal (net) bir ses değil. ${why}</div>`,
+      html`</div>`);
+  }
+
+  function studioAuto(r, i) {
+    if (r.kind === 'L') {
+      return html`<input class="inp sm" type="text" data-letter="${i}" value="${soundText(r.key)}" autocomplete="off" aria-label="${r.key} sesi">`;
     }
-    return html + '</div>';
+    if (r.kind === 'S') return html`<span class="muted">${lowerTr(r.key)}</span>`;
+    return html`<span class="muted">${r.kind === 'W' ? 'kelime' : 'cümle'}</span>`;
   }
 
   function studioRow(r, i, mic) {
-    const A = KZ.audio;
-    let auto;
-    if (r.kind === 'L') {
-      auto = '<input class="inp sm" type="text" data-letter="' + i + '" value="' + esc(soundText(r.key)) + '" ' +
-        'autocomplete="off" aria-label="' + esc(r.key) + ' sesi">';
-    } else if (r.kind === 'S') {
-      auto = '<span class="muted">' + esc(lowerTr(r.key)) + '</span>';
-    } else {
-      auto = '<span class="muted">' + (r.kind === 'W' ? 'kelime' : 'cümle') + '</span>';
-    }
-    const has = !!A.hasRec(r.rk);
-    return '<tr data-row="' + i + '">' +
-      '<td class="big-cell"><b>' + esc(r.label) + '</b></td>' +
-      '<td>' + auto + '</td>' +
-      '<td><button type="button" class="mini-btn" data-play aria-label="Dinle">▶️</button></td>' +
-      '<td class="rec-cell">' +
-        (mic ? '<button type="button" class="mini-btn rec" data-rec>⏺ Kaydet</button> ' : '') +
-        '<button type="button" class="mini-btn" data-del aria-label="Kaydı sil"' + (has ? '' : ' hidden') + '>🗑</button> ' +
-        '<span class="ok"' + (has ? '' : ' hidden') + '>✓ kayıtlı</span>' +
-      '</td></tr>';
+    const has = !!KZ.audio.hasRec(r.rk);
+    return join(
+      html`<tr data-row="${i}">`,
+      html`<td class="big-cell"><b>${r.label}</b></td>`,
+      html`<td>${studioAuto(r, i)}</td>`,
+      html`<td><button type="button" class="mini-btn" data-play aria-label="Dinle">▶️</button></td>`,
+      html`<td class="rec-cell">`,
+        mic ? html`<button type="button" class="mini-btn rec" data-rec>⏺ Kaydet</button> ` : '',
+        html`<button type="button" class="mini-btn" data-del aria-label="Kaydı sil"${has ? '' : ' hidden'}>🗑</button> `,
+        html`<span class="ok"${has ? '' : ' hidden'}>✓ kayıtlı</span>`,
+      html`</td></tr>`);
   }
 
   const SPEAK = { L: 'letter', S: 'syllable', W: 'word', T: 'sentence' };
@@ -488,20 +493,18 @@
     const tr = info.tr || [];
     const mic = !!A.micOK;
     const rows = studioRows();
-    el.innerHTML =
-      voiceCard(info) +
-      '<div class="card"><h3>🎙️ Ses Stüdyosu</h3>' +
-        '<p>Otomatik ses: <b>' + (info.voice ? esc(info.voice) : 'Türkçe ses bulunamadı') + '</b></p>' +
-        '<p class="muted">Bilgisayar sesleri bir harfi çoğu zaman adıyla okur (M için “me”). Ses temelli okuma ' +
-          'öğretiminde en iyisi harf seslerini kendi sesinizle kaydetmektir: M için dudaklarınız kapalıyken kısa ' +
-          'bir /mmm/, B için çok kısa, patlayan bir /b/. Kayıt varsa her yerde o kullanılır; yoksa ' +
-          'aşağıdaki tablodaki düzenlenebilir ses metni okunur.</p>' +
-        (mic ? '' : '<div class="warn">Bu ortamda mikrofon kullanılamıyor.</div>') +
-      '</div>' +
-      '<div class="card"><table class="tbl studio"><thead><tr><th>Ses</th><th>Otomatik ses metni</th>' +
-        '<th>Dinle</th><th>Kendi sesim</th></tr></thead><tbody>' +
-        rows.map((r, i) => studioRow(r, i, mic)).join('') +
-      '</tbody></table></div>';
+    el.innerHTML = String(join(
+      voiceCard(info),
+      html`<div class="card"><h3>🎙️ Ses Stüdyosu</h3>`,
+        html`<p>Otomatik ses: <b>${info.voice ? info.voice : 'Türkçe ses bulunamadı'}</b></p>`,
+        html`<p class="muted">Bilgisayar sesleri bir harfi çoğu zaman adıyla okur (M için “me”). Ses temelli okuma `,
+          html`öğretiminde en iyisi harf seslerini kendi sesinizle kaydetmektir: M için dudaklarınız kapalıyken kısa `,
+          html`bir /mmm/, B için çok kısa, patlayan bir /b/. Kayıt varsa her yerde o kullanılır; yoksa `,
+          html`aşağıdaki tablodaki düzenlenebilir ses metni okunur.</p>`,
+        mic ? '' : html`<div class="warn">Bu ortamda mikrofon kullanılamıyor.</div>`,
+      html`</div>`,
+      html`<div class="card"><table class="tbl studio"><thead><tr><th>Ses</th><th>Otomatik ses metni</th>`,
+        html`<th>Dinle</th><th>Kendi sesim</th></tr></thead><tbody>${rows.map((r, i) => studioRow(r, i, mic))}</tbody></table></div>`));
     el.querySelectorAll('[data-listen]').forEach((b) => b.addEventListener('click', () => {
       say(A.testVoice(tr[Number(b.getAttribute('data-listen'))]));
     }));
@@ -518,7 +521,7 @@
   // ---- settings ---------------------------------------------------------
 
   function option(value, label, selected) {
-    return '<option value="' + esc(value) + '"' + (selected ? ' selected' : '') + '>' + esc(label) + '</option>';
+    return html`<option value="${value}"${selected ? ' selected' : ''}>${label}</option>`;
   }
 
   function settingsVoices(info) {
@@ -527,58 +530,63 @@
     return tr.length ? tr : list;
   }
 
-  function ayar(el) {
-    const r = rec();
+  function checkbox(s, f, label) {
+    return html`<label class="chk"><input type="checkbox" data-f="${f}"${s[f] ? ' checked' : ''}> <span>${label}</span></label>`;
+  }
+
+  function settingsCard(r, info) {
     const s = r.settings;
-    const info = voiceInfo();
     const voices = settingsVoices(info);
     const rate = Number(s.rate) || 1;
     const pass = PASS_CHOICES.slice();
     // A threshold set elsewhere (an older backup) is shown as it is, not as the first choice.
     if (pass.indexOf(Number(s.passPct)) < 0) pass.push(Number(s.passPct));
     const voiceKnown = voices.some((v) => v.voiceURI === s.voiceURI);
-    const chk = (f, label) => '<label class="chk"><input type="checkbox" data-f="' + f + '"' +
-      (s[f] ? ' checked' : '') + '> <span>' + label + '</span></label>';
-    el.innerHTML =
-      '<div class="card settings"><h3>⚙️ Ayarlar</h3>' +
-        '<label>Çocuğun adı<input class="inp" type="text" data-f="name" maxlength="16" autocomplete="off" value="' +
-          esc(r.child.name) + '"></label>' +
-        '<label>Seviye geçme eşiği (ilk denemede doğru oranı)<select class="inp" data-f="passPct">' +
-          pass.map((p) => option(p, '%' + p, p === Number(s.passPct))).join('') + '</select></label>' +
-        '<label>Konuşma hızı: <b data-rate>' + rate.toFixed(2) + '</b>' +
-          '<input type="range" data-f="rate" min="0.5" max="1.3" step="0.05" value="' + rate + '"></label>' +
-        '<label>Türkçe ses<select class="inp" data-f="voiceURI">' +
-          option('', 'Otomatik seç', !voiceKnown) +
-          voices.map((v) => option(v.voiceURI, v.name + ' (' + v.lang + ')', voiceKnown && v.voiceURI === s.voiceURI)).join('') +
-        '</select></label>' +
-        chk('lowercase', 'Oyunlarda <b>küçük harf</b> kullan (dik temel harf çalışan sınıflar için)') +
-        chk('sfx', 'Efekt sesleri') +
-        chk('praise', 'Doğru cevapta sesli övgü') +
-        '<label>Açık seviye (öğretmen ayarı)<select class="inp" data-f="unlocked">' +
-          levels().map((l) => option(l.id, 'Seviye ' + l.id + ': ' + l.name, l.id === Number(r.unlocked))).join('') +
-        '</select></label>' +
-        '<button type="button" class="btn sky" data-act="test">🔊 Sesi dene</button>' +
-      '</div>' +
+    return join(
+      html`<div class="card settings"><h3>⚙️ Ayarlar</h3>`,
+        html`<label>Çocuğun adı<input class="inp" type="text" data-f="name" maxlength="16" autocomplete="off" value="${r.child.name}"></label>`,
+        html`<label>Seviye geçme eşiği (ilk denemede doğru oranı)<select class="inp" data-f="passPct">${
+          pass.map((p) => option(p, '%' + p, p === Number(s.passPct)))}</select></label>`,
+        html`<label>Konuşma hızı: <b data-rate>${rate.toFixed(2)}</b>`,
+          html`<input type="range" data-f="rate" min="0.5" max="1.3" step="0.05" value="${rate}"></label>`,
+        html`<label>Türkçe ses<select class="inp" data-f="voiceURI">${option('', 'Otomatik seç', !voiceKnown)}${
+          voices.map((v) => option(v.voiceURI, v.name + ' (' + v.lang + ')', voiceKnown && v.voiceURI === s.voiceURI))}</select></label>`,
+        checkbox(s, 'lowercase', html`Oyunlarda <b>küçük harf</b> kullan (dik temel harf çalışan sınıflar için)`),
+        checkbox(s, 'sfx', 'Efekt sesleri'),
+        checkbox(s, 'praise', 'Doğru cevapta sesli övgü'),
+        html`<label>Açık seviye (öğretmen ayarı)<select class="inp" data-f="unlocked">${
+          levels().map((l) => option(l.id, 'Seviye ' + l.id + ': ' + l.name, l.id === Number(r.unlocked)))}</select></label>`,
+        html`<button type="button" class="btn sky" data-act="test">🔊 Sesi dene</button>`,
+      html`</div>`);
+  }
+
+  // Fixed texts only, escaped where they are put together.
+  function aboutCard() {
+    const esc = KZ.ui.esc;
+    return KZ.ui.trusted(
       '<div class="card about">' +
         '<img src="img/tarvento.png" alt="Tarvento">' +
         '<div><div><b>Kipra Zunto</b> sürüm ' + VERSION + '</div>' +
         '<div>Yapımcı: <b>Tarvento</b> – Teknoloji • Yazılım • Eğitim</div>' +
         '<div><a href="' + esc(MAKER_URL) + '" target="_blank" rel="noopener noreferrer">' +
           esc(new URL(MAKER_URL).hostname) + '</a></div></div>' +
-      '</div>' +
-      '<div class="card settings">' +
-        '<h3>💾 Yedekleme</h3>' +
-        '<p class="muted">Çocuğun ilerlemesi bu bilgisayarda saklanır. Yedek dosyasıyla ilerlemeyi başka ' +
-          'bir bilgisayara taşıyabilirsiniz. Ses kayıtları yedeğe dâhil değildir.</p>' +
-        '<div class="row">' +
-          '<button type="button" class="btn grass" data-act="export">⬇️ Yedeği indir</button>' +
-          '<label class="btn sun filebtn">⬆️ Yedeği yükle' +
-            '<input type="file" accept=".json,application/json" hidden></label>' +
-        '</div>' +
-        '<h3>🗑️ Sıfırlama</h3>' +
-        '<button type="button" class="btn coral" data-act="reset">İlerlemeyi sıfırla</button>' +
-      '</div>';
+      '</div>');
+  }
 
+  const BACKUP_CARD = join(
+    html`<div class="card settings">`,
+      html`<h3>💾 Yedekleme</h3>`,
+      html`<p class="muted">Çocuğun ilerlemesi bu bilgisayarda saklanır. Yedek dosyasıyla ilerlemeyi başka `,
+        html`bir bilgisayara taşıyabilirsiniz. Ses kayıtları yedeğe dâhil değildir.</p>`,
+      html`<div class="row">`,
+        html`<button type="button" class="btn grass" data-act="export">⬇️ Yedeği indir</button>`,
+        html`<label class="btn sun filebtn">⬆️ Yedeği yükle<input type="file" accept=".json,application/json" hidden></label>`,
+      html`</div>`,
+      html`<h3>🗑️ Sıfırlama</h3>`,
+      html`<button type="button" class="btn coral" data-act="reset">İlerlemeyi sıfırla</button>`,
+    html`</div>`);
+
+  function bindSettings(el) {
     const field = (f) => el.querySelector('[data-f="' + f + '"]');
     const name = field('name');
     name.addEventListener('change', () => {
@@ -603,6 +611,9 @@
     }));
     field('unlocked').addEventListener('change', (e) => { KZ.store.setUnlocked(Number(e.target.value)); });
     el.querySelector('[data-act="test"]').addEventListener('click', () => say(KZ.audio.text(SETTINGS_TEST)));
+  }
+
+  function bindBackup(el) {
     el.querySelector('[data-act="export"]').addEventListener('click', download);
     const file = el.querySelector('input[type="file"]');
     file.addEventListener('change', () => {
@@ -617,6 +628,13 @@
       KZ.app.go('onboarding');
     });
     childrenCard(el);
+  }
+
+  // One function per card: the settings, the maker, the backup and reset.
+  function ayar(el) {
+    el.innerHTML = String(join(settingsCard(rec(), voiceInfo()), aboutCard(), BACKUP_CARD));
+    bindSettings(el);
+    bindBackup(el);
   }
 
   function download() {

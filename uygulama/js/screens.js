@@ -60,15 +60,19 @@
 
   // ---- small helpers ----
 
-  const esc = (v) => KZ.ui.esc(v);
-  const fmt = (v) => KZ.ui.fmt(v);
+  // Markup is written with html`...`, which escapes every value it is given;
+  // fmt and pic make markup of their own, marked trusted where it is made.
+  const html = (...parts) => KZ.ui.html(...parts);
+  const join = (...parts) => KZ.ui.html`${parts}`;
+  const fmt = (v) => KZ.ui.trusted(KZ.ui.fmt(v));
+  const pic = (p, cls) => KZ.ui.trusted(KZ.ui.pic(p, cls));
   const rec = () => KZ.store.get();
   const has = (map, key) => !!map && typeof map === 'object' && Object.prototype.hasOwnProperty.call(map, String(key));
-  const lower = (s) => String(s).toLocaleLowerCase('tr-TR');
+  const lower = (s) => KZ.data.lowerTr(s);
 
-  function draw(html) {
+  function draw(view) {
     const root = document.getElementById('app');
-    root.innerHTML = html;
+    root.innerHTML = String(view);
     return root;
   }
 
@@ -95,17 +99,19 @@
   }
 
   function starBox() {
-    return '<div class="starbox">⭐ <b id="starCount">' + esc(rec().stars) + '</b></div>';
+    return html`<div class="starbox">⭐ <b id="starCount">${rec().stars}</b></div>`;
   }
 
   // ---- top bar ----
 
+  // The title is text, or a fragment made with html.
   function backBar(title, to) {
-    return '<header class="topbar">' +
-      '<button type="button" class="iconbtn" data-back="' + esc(to || 'home') + '" aria-label="Geri">⬅️</button>' +
-      '<div class="gs-title">' + title + '</div>' +
-      starBox() +
-      '</header>';
+    return join(
+      html`<header class="topbar">`,
+      html`<button type="button" class="iconbtn" data-back="${to || 'home'}" aria-label="Geri">⬅️</button>`,
+      html`<div class="gs-title">${title}</div>`,
+      starBox(),
+      html`</header>`);
   }
 
   function bindBack() {
@@ -119,27 +125,27 @@
 
   // ---- welcome ----
 
+  function companionButton(c, sel) {
+    return html`<button type="button" class="charbtn${sel ? ' sel' : ''}" data-id="${c.id}" aria-pressed="${sel}"><span>${c.emoji}</span><b>${c.name}</b></button>`;
+  }
+
   function onboarding() {
     const r = rec();
     const starters = KZ.data.CHARACTERS.filter((c) => c.need === 0);
     let choice = (r.child && r.child.companion) || 'kedi';
-    const root = draw(
-      '<div class="screen onboard">' +
-        '<div class="logo big">🔍 Kipra Zunto</div>' +
-        '<div class="card">' +
-          '<h2>Merhaba küçük dedektif! 👋</h2>' +
-          '<label class="lbl" for="obName">Adın ne?</label>' +
-          '<input id="obName" class="inp" type="text" maxlength="16" autocomplete="off" ' +
-            'placeholder="Adını yaz (veli yardım edebilir)">' +
-          '<div class="lbl">Bir yol arkadaşı seç:</div>' +
-          '<div class="char-pick">' +
-            starters.map((c) => '<button type="button" class="charbtn' + (c.id === choice ? ' sel' : '') +
-              '" data-id="' + esc(c.id) + '" aria-pressed="' + (c.id === choice) + '"><span>' + esc(c.emoji) +
-              '</span><b>' + esc(c.name) + '</b></button>').join('') +
-          '</div>' +
-          '<button type="button" class="btn grass huge" id="obStart">Maceraya Başla! 🚀</button>' +
-        '</div>' +
-      '</div>');
+    const root = draw(join(
+      html`<div class="screen onboard">`,
+        html`<div class="logo big">🔍 Kipra Zunto</div>`,
+        html`<div class="card">`,
+          html`<h2>Merhaba küçük dedektif! 👋</h2>`,
+          html`<label class="lbl" for="obName">Adın ne?</label>`,
+          html`<input id="obName" class="inp" type="text" maxlength="16" autocomplete="off" `,
+            html`placeholder="Adını yaz (veli yardım edebilir)">`,
+          html`<div class="lbl">Bir yol arkadaşı seç:</div>`,
+          html`<div class="char-pick">${starters.map((c) => companionButton(c, c.id === choice))}</div>`,
+          html`<button type="button" class="btn grass huge" id="obStart">Maceraya Başla! 🚀</button>`,
+        html`</div>`,
+      html`</div>`));
     const buttons = root.querySelectorAll('.charbtn');
     onClick(root, '.charbtn', (b) => {
       choice = b.getAttribute('data-id');
@@ -171,24 +177,21 @@
     const lvl = levelById(r.unlocked) || levels()[0];
     let natural = false;
     try { natural = !!KZ.audio.isNatural(); } catch (e) { natural = false; }
-    const root = draw(
-      '<div class="screen home">' +
-        '<div class="home-top"><div class="logo">🔍 Kipra Zunto</div>' + starBox() + '</div>' +
-        '<div class="hello">' +
-          '<button type="button" class="buddy-big" aria-label="' + esc(buddy.name) + '">' + esc(buddy.emoji) + '</button>' +
-          '<div class="bubble big">Merhaba <b>' + esc(childName(r)) + '</b>! Bugün hangi harf sırrını çözelim?' +
-            (lvl ? '<br><small>Seviye ' + esc(lvl.id) + ': ' + esc(lvl.name) + '</small>' : '') +
-          '</div>' +
-        '</div>' +
-        '<nav class="menu-grid">' +
-          MENU.map((m) => '<button type="button" class="mbtn ' + m.cls + '" data-route="' + esc(m.route) +
-            '"><span>' + m.e + '</span><b>' + esc(m.label) + '</b></button>').join('') +
-        '</nav>' +
-        (natural ? '' : '<button type="button" id="voiceTip" class="parent-link voice-tip">' +
-          '🔈 Ses net değil mi? Daha doğal sesi seçin (veli)</button>') +
-        '<button type="button" class="parent-link" id="parentBtn">👨👩👧 Veli / Öğretmen Paneli</button>' +
-        '<footer class="maker"><img src="img/tarvento.png" alt="Tarvento"><span>Bir Tarvento eğitim yazılımıdır</span></footer>' +
-      '</div>');
+    const root = draw(join(
+      html`<div class="screen home">`,
+        html`<div class="home-top"><div class="logo">🔍 Kipra Zunto</div>${starBox()}</div>`,
+        html`<div class="hello">`,
+          html`<button type="button" class="buddy-big" aria-label="${buddy.name}">${buddy.emoji}</button>`,
+          html`<div class="bubble big">Merhaba <b>${childName(r)}</b>! Bugün hangi harf sırrını çözelim?`,
+            lvl ? html`<br><small>Seviye ${lvl.id}: ${lvl.name}</small>` : '',
+          html`</div>`,
+        html`</div>`,
+        html`<nav class="menu-grid">${MENU.map((m) =>
+          html`<button type="button" class="mbtn ${m.cls}" data-route="${m.route}"><span>${m.e}</span><b>${m.label}</b></button>`)}</nav>`,
+        natural ? '' : html`<button type="button" id="voiceTip" class="parent-link voice-tip">🔈 Ses net değil mi? Daha doğal sesi seçin (veli)</button>`,
+        html`<button type="button" class="parent-link" id="parentBtn">👨👩👧 Veli / Öğretmen Paneli</button>`,
+        html`<footer class="maker"><img src="img/tarvento.png" alt="Tarvento"><span>Bir Tarvento eğitim yazılımıdır</span></footer>`,
+      html`</div>`));
     onClick(root, '.mbtn', (b) => { tap(); KZ.app.go(b.getAttribute('data-route')); });
     onClick(root, '.buddy-big', () => { KZ.audio.text(KZ.ui.pick(BUDDY_LINES)); });
     onClick(root, '#voiceTip', () => { openGate('ses'); });
@@ -203,27 +206,29 @@
 
   // ---- level map ----
 
+  function mapNode(L, r, unlocked) {
+    const open = L.id <= unlocked;
+    const done = has(r.badges, L.id);
+    const cur = L.id === unlocked && !done;
+    const cls = 'node ' + (open ? 'open' : 'locked') + (done ? ' done' : '') + (cur ? ' cur' : '');
+    const corner = done ? L.badge.e : (cur ? '▶️' : '');
+    return join(
+      html`<button type="button" class="${cls}" data-id="${L.id}"${open ? '' : html` disabled`}>`,
+      html`<span class="n-emoji">${open ? L.emoji : '🔒'}</span>`,
+      html`<span class="n-text"><b>Seviye ${L.id}</b><span>${L.name}</span><small>${L.desc}</small></span>`,
+      html`<span class="n-badge">${corner}</span>`,
+      html`</button>`);
+  }
+
   function map() {
     const r = rec();
     const unlocked = Number(r.unlocked) || 1;
-    const nodes = levels().map((L) => {
-      const open = L.id <= unlocked;
-      const done = has(r.badges, L.id);
-      const cur = L.id === unlocked && !done;
-      const cls = 'node ' + (open ? 'open' : 'locked') + (done ? ' done' : '') + (cur ? ' cur' : '');
-      const corner = done ? esc(L.badge.e) : (cur ? '▶️' : '');
-      return '<button type="button" class="' + cls + '" data-id="' + esc(L.id) + '"' + (open ? '' : ' disabled') + '>' +
-        '<span class="n-emoji">' + (open ? esc(L.emoji) : '🔒') + '</span>' +
-        '<span class="n-text"><b>Seviye ' + esc(L.id) + '</b><span>' + esc(L.name) + '</span><small>' + esc(L.desc) + '</small></span>' +
-        '<span class="n-badge">' + corner + '</span>' +
-        '</button>';
-    }).join('');
-    const root = draw(
-      '<div class="screen">' +
-        backBar('🗺️ Dedektif Haritası', 'home') +
-        '<p class="sub center">Her seviyeyi bitirince bir rozet kazanırsın!</p>' +
-        '<div class="map">' + nodes + '</div>' +
-      '</div>');
+    const root = draw(join(
+      html`<div class="screen">`,
+        backBar('🗺️ Dedektif Haritası', 'home'),
+        html`<p class="sub center">Her seviyeyi bitirince bir rozet kazanırsın!</p>`,
+        html`<div class="map">${levels().map((L) => mapNode(L, r, unlocked))}</div>`,
+      html`</div>`));
     bindBack();
     onClick(root, '.node', (b) => {
       if (b.disabled) return;
@@ -235,19 +240,18 @@
   // ---- practice menus ----
 
   function gameGrid(items, cls) {
-    return '<div class="' + cls + '">' + items.map((it, i) =>
-      '<button type="button" class="gbtn" data-i="' + i + '"><span>' + esc(it.e) + '</span><b>' + esc(it.name) +
-      '</b><small>' + esc(it.d) + '</small></button>').join('') + '</div>';
+    return html`<div class="${cls}">${items.map((it, i) =>
+      html`<button type="button" class="gbtn" data-i="${i}"><span>${it.e}</span><b>${it.name}</b><small>${it.d}</small></button>`)}</div>`;
   }
 
   function category(key) {
     const cat = has(CATS, key) ? CATS[key] : null;
     if (!cat) { home(); return; }
-    const root = draw(
-      '<div class="screen">' +
-        backBar(esc(cat.emoji) + ' ' + esc(cat.title), 'home') +
-        gameGrid(cat.items, 'game-grid') +
-      '</div>');
+    const root = draw(join(
+      html`<div class="screen">`,
+        backBar(cat.emoji + ' ' + cat.title, 'home'),
+        gameGrid(cat.items, 'game-grid'),
+      html`</div>`));
     bindBack();
     onClick(root, '.gbtn', (b) => {
       const item = cat.items[Number(b.getAttribute('data-i'))];
@@ -270,17 +274,15 @@
   function letters() {
     const r = rec();
     const harf = CATS.harf.items;
-    const root = draw(
-      '<div class="screen">' +
-        backBar('🔤 Harfleri Öğren', 'home') +
-        gameGrid(harf, 'game-grid small') +
-        '<p class="sub center">Bir harfe dokun: sesini dinle, örneğini gör, yazmayı dene!</p>' +
-        '<div class="alpha">' + KZ.data.ALPHABET.map((L) =>
-          '<button type="button" class="abtn" data-l="' + esc(L) + '">' + esc(L) +
-          '<small>' + esc(lower(L)) + '</small>' +
-          (mastered(r.items, L) ? '<span class="mini">⭐</span>' : '') +
-          '</button>').join('') + '</div>' +
-      '</div>');
+    const root = draw(join(
+      html`<div class="screen">`,
+        backBar('🔤 Harfleri Öğren', 'home'),
+        gameGrid(harf, 'game-grid small'),
+        html`<p class="sub center">Bir harfe dokun: sesini dinle, örneğini gör, yazmayı dene!</p>`,
+        html`<div class="alpha">${KZ.data.ALPHABET.map((L) =>
+          html`<button type="button" class="abtn" data-l="${L}">${L}<small>${lower(L)}</small>${
+            mastered(r.items, L) ? html`<span class="mini">⭐</span>` : ''}</button>`)}</div>`,
+      html`</div>`));
     bindBack();
     onClick(root, '.gbtn', (b) => {
       KZ.audio.ac();
@@ -296,19 +298,17 @@
     const D = KZ.data;
     const ex = D.LETTER_EXAMPLE[L] || null;
     const hint = has(D.LETTER_HINT, L) ? D.LETTER_HINT[L] : '';
-    const exWord = ex ? (ex.w || ex.word || ex[0] || '') : '';
-    const exPic = ex ? (ex.pic || ex[1] || '') : '';
-    const marked = Array.from(String(exWord)).map((ch) => ch === L ? '<em>' + esc(ch) + '</em>' : esc(ch)).join('');
-    const html =
-      '<div class="ldetail">' +
-        '<div class="lpair"><span>' + esc(L) + '</span><span>' + esc(lower(L)) + '</span></div>' +
-        '<button type="button" class="btn sun huge" data-act="sound">🔊 Sesini Dinle</button>' +
-        (hint ? '<p class="hint">💡 ' + esc(hint) + '</p>' : '') +
-        (exWord ? '<button type="button" class="exword" data-act="word">' + KZ.ui.pic(exPic) +
-          ' <b>' + marked + '</b> 🔊</button>' : '') +
-        '<button type="button" class="btn grape" data-act="write">✍️ Yazmayı Dene</button>' +
-      '</div>';
-    const m = KZ.ui.modal(html);
+    const exWord = ex ? ex.w : '';
+    const exPic = ex ? ex.pic : '';
+    const marked = Array.from(String(exWord)).map((ch) => ch === L ? html`<em>${ch}</em>` : ch);
+    const m = KZ.ui.modal(join(
+      html`<div class="ldetail">`,
+        html`<div class="lpair"><span>${L}</span><span>${lower(L)}</span></div>`,
+        html`<button type="button" class="btn sun huge" data-act="sound">🔊 Sesini Dinle</button>`,
+        hint ? html`<p class="hint">💡 ${hint}</p>` : '',
+        exWord ? html`<button type="button" class="exword" data-act="word">${pic(exPic)} <b>${marked}</b> 🔊</button>` : '',
+        html`<button type="button" class="btn grape" data-act="write">✍️ Yazmayı Dene</button>`,
+      html`</div>`));
     const q = (a) => m.el.querySelector('[data-act="' + a + '"]');
     q('sound').addEventListener('click', () => { KZ.audio.letter(L); });
     if (q('word')) q('word').addEventListener('click', () => { KZ.audio.word(exWord); });
@@ -326,6 +326,23 @@
 
   // ---- progress ----
 
+  function progressGoal(stars, next) {
+    if (!next) return html`<p>Bütün arkadaşları topladın! 🎉</p>`;
+    const pct = Math.min(100, Math.round(100 * stars / next.need));
+    return html`<div class="bar"><i style="width:${pct}%"></i></div><p>${next.emoji} ${next.name} için ${next.need - stars} yıldız kaldı</p>`;
+  }
+
+  function progressBadge(r, L) {
+    return has(r.badges, L.id)
+      ? html`<div class="badge got"><span>${L.badge.e}</span><b>${L.badge.n}</b></div>`
+      : html`<div class="badge"><span>❔</span><b>Seviye ${L.id}</b></div>`;
+  }
+
+  function progressCompanion(c, stars, buddyId) {
+    if (stars < c.need) return html`<button type="button" class="charbtn locked" disabled><span>🔒</span><b>⭐ ${c.need}</b></button>`;
+    return companionButton(c, c.id === buddyId);
+  }
+
   function progress() {
     const r = rec();
     const D = KZ.data;
@@ -333,40 +350,21 @@
     const today = (r.days && has(r.days, KZ.store.dateKey()) && r.days[KZ.store.dateKey()]) || {};
     const next = D.CHARACTERS.find((c) => c.need > stars);
     const buddyId = KZ.ui.companion().id;
-    let goal;
-    if (next) {
-      const pct = Math.min(100, Math.round(100 * stars / next.need));
-      goal = '<div class="bar"><i style="width:' + pct + '%"></i></div>' +
-        '<p>' + esc(next.emoji) + ' ' + esc(next.name) + ' için ' + (next.need - stars) + ' yıldız kaldı</p>';
-    } else {
-      goal = '<p>Bütün arkadaşları topladın! 🎉</p>';
-    }
-    const badges = levels().map((L) => has(r.badges, L.id)
-      ? '<div class="badge got"><span>' + esc(L.badge.e) + '</span><b>' + esc(L.badge.n) + '</b></div>'
-      : '<div class="badge"><span>❔</span><b>Seviye ' + esc(L.id) + '</b></div>').join('');
-    const chars = D.CHARACTERS.map((c) => {
-      const open = stars >= c.need;
-      const sel = c.id === buddyId;
-      return open
-        ? '<button type="button" class="charbtn' + (sel ? ' sel' : '') + '" data-id="' + esc(c.id) +
-          '" aria-pressed="' + sel + '"><span>' + esc(c.emoji) + '</span><b>' + esc(c.name) + '</b></button>'
-        : '<button type="button" class="charbtn locked" disabled><span>🔒</span><b>⭐ ' + esc(c.need) + '</b></button>';
-    }).join('');
     const read = r.storiesRead && typeof r.storiesRead === 'object' ? Object.keys(r.storiesRead).length : 0;
-    const root = draw(
-      '<div class="screen">' +
-        backBar('🏆 Gelişimim', 'home') +
-        '<div class="prog-hero card">' +
-          '<div class="bigstars">⭐ ' + esc(stars) + '</div>' +
-          '<p>Bugün <b>' + esc(Number(today.c) || 0) + '</b> doğru cevap, <b>' + esc(Number(today.stars) || 0) + '</b> yıldız!</p>' +
-          goal +
-        '</div>' +
-        '<h3 class="sec">🏅 Rozetlerim</h3>' +
-        '<div class="badges">' + badges + '</div>' +
-        '<h3 class="sec">🐾 Arkadaşlarım <small>(birini seç, seninle oynasın)</small></h3>' +
-        '<div class="chars">' + chars + '</div>' +
-        '<h3 class="sec">📚 Okuduğum hikâyeler: ' + read + ' / ' + D.STORIES.length + '</h3>' +
-      '</div>');
+    const root = draw(join(
+      html`<div class="screen">`,
+        backBar('🏆 Gelişimim', 'home'),
+        html`<div class="prog-hero card">`,
+          html`<div class="bigstars">⭐ ${stars}</div>`,
+          html`<p>Bugün <b>${Number(today.c) || 0}</b> doğru cevap, <b>${Number(today.stars) || 0}</b> yıldız!</p>`,
+          progressGoal(stars, next),
+        html`</div>`,
+        html`<h3 class="sec">🏅 Rozetlerim</h3>`,
+        html`<div class="badges">${levels().map((L) => progressBadge(r, L))}</div>`,
+        html`<h3 class="sec">🐾 Arkadaşlarım <small>(birini seç, seninle oynasın)</small></h3>`,
+        html`<div class="chars">${D.CHARACTERS.map((c) => progressCompanion(c, stars, buddyId))}</div>`,
+        html`<h3 class="sec">📚 Okuduğum hikâyeler: ${read} / ${D.STORIES.length}</h3>`,
+      html`</div>`));
     bindBack();
     const open = root.querySelectorAll('.charbtn:not(.locked)');
     open.forEach((b) => b.addEventListener('click', () => {
@@ -385,23 +383,23 @@
     return (Number(r.unlocked) || 1) >= s.needLevel || has(r.badges, s.needLevel - 1);
   }
 
+  function book(r, s, i) {
+    const open = storyOpen(r, s);
+    // A story the adult locked again stays marked as read on its shelf.
+    const read = has(r.storiesRead, s.id);
+    const label = !open ? 'Seviye ' + KZ.ui.locative(s.needLevel) + ' açılır' : (read ? '✅ Okundu' : 'Yeni!');
+    const cls = 'book' + (open ? '' : ' locked') + (read ? ' read' : '');
+    return html`<button type="button" class="${cls}" data-i="${i}"${open ? '' : ' disabled'}><span class="cover">${open ? s.cover : '🔒'}</span><b>${s.title}</b><small>${label}</small></button>`;
+  }
+
   function stories() {
     const r = rec();
     const list = KZ.data.STORIES;
-    const books = list.map((s, i) => {
-      const open = storyOpen(r, s);
-      // A story the adult locked again stays marked as read on its shelf.
-      const read = has(r.storiesRead, s.id);
-      const label = !open ? 'Seviye ' + esc(KZ.ui.locative(s.needLevel)) + ' açılır' : (read ? '✅ Okundu' : 'Yeni!');
-      return '<button type="button" class="book' + (open ? '' : ' locked') + (read ? ' read' : '') + '" data-i="' + i + '"' +
-        (open ? '' : ' disabled') + '><span class="cover">' + (open ? esc(s.cover) : '🔒') + '</span>' +
-        '<b>' + esc(s.title) + '</b><small>' + label + '</small></button>';
-    }).join('');
-    const root = draw(
-      '<div class="screen">' +
-        backBar('📚 Hikâye Kitaplığı', 'cat:cumle') +
-        '<div class="books">' + books + '</div>' +
-      '</div>');
+    const root = draw(join(
+      html`<div class="screen">`,
+        backBar('📚 Hikâye Kitaplığı', 'cat:cumle'),
+        html`<div class="books">${list.map((s, i) => book(r, s, i))}</div>`,
+      html`</div>`));
     bindBack();
     onClick(root, '.book', (b) => {
       if (b.disabled) return;
@@ -410,150 +408,158 @@
     });
   }
 
-  function optParts(o) {
-    if (Array.isArray(o)) return { w: o[0], pic: o[1] };
-    return { w: o.w != null ? o.w : o.word, pic: o.pic };
-  }
-
   // Words are spoken without the marks that would make the voice pause or read them aloud.
   function bare(word) {
     return String(word).replace(/[.,!?'’]/g, '');
   }
 
+  // A story being read: the story, when it was opened, and the page shown.
   function reader(story) {
     KZ.app.setActive(true);
-    const opened = Date.now();
-    const pages = story.pages;
-    let page = 0;
+    showPage({ story, opened: Date.now(), page: 0 });
+  }
 
-    function leave() {
-      KZ.audio.stop();
+  function leaveReader() {
+    KZ.audio.stop();
+    KZ.app.setActive(false);
+    KZ.app.go('stories');
+  }
+
+  function pageView(rd, words) {
+    const pages = rd.story.pages;
+    const p = pages[rd.page];
+    const last = rd.page === pages.length - 1;
+    const wordButtons = words.map((w, i) => join(i ? ' ' : '', html`<button type="button" class="sw" data-i="${i}">${fmt(w)}</button>`));
+    return join(
+      html`<div class="screen reader">`,
+        html`<header class="topbar">`,
+          html`<button type="button" class="iconbtn" data-act="back" aria-label="Geri">⬅️</button>`,
+          html`<div class="gs-title">📖 ${rd.story.title}</div>`,
+          html`<div class="pg">${rd.page + 1} / ${pages.length}</div>`,
+        html`</header>`,
+        html`<div class="page card">${pic(p.pic, 'scene')}`,
+          html`<div class="sentence big">${wordButtons}</div>`,
+        html`</div>`,
+        html`<div class="row center">`,
+          html`<button type="button" class="btn sky" data-act="slow">🐢 Kelime kelime oku</button>`,
+          html`<button type="button" class="btn sun" data-act="read">🔊 Oku</button>`,
+        html`</div>`,
+        html`<div class="row center nav">`,
+          html`<button type="button" class="btn ghost-btn" data-act="prev"${rd.page === 0 ? ' disabled' : ''}>◀ Geri</button>`,
+          html`<button type="button" class="btn grass" data-act="next">${last ? 'Soruya geç ❓' : 'İleri ▶'}</button>`,
+        html`</div>`,
+      html`</div>`);
+  }
+
+  function showPage(rd) {
+    KZ.audio.stop();
+    const pages = rd.story.pages;
+    const p = pages[rd.page];
+    const last = rd.page === pages.length - 1;
+    const words = String(p.t).split(' ');
+    const root = draw(pageView(rd, words));
+    const sw = Array.from(root.querySelectorAll('.sw'));
+    sw.forEach((b) => b.addEventListener('click', () => {
+      KZ.audio.word(bare(words[Number(b.getAttribute('data-i'))]));
+    }));
+    onClick(root, '[data-act="slow"]', () => {
+      KZ.audio.readWords(words, (i) => { sw.forEach((b, j) => b.classList.toggle('hl', j === i)); });
+    });
+    onClick(root, '[data-act="read"]', () => { KZ.audio.sentence(p.t); });
+    onClick(root, '[data-act="prev"]', () => { if (rd.page > 0) { rd.page -= 1; showPage(rd); } });
+    onClick(root, '[data-act="next"]', () => {
+      if (last) showQuiz(rd); else { rd.page += 1; showPage(rd); }
+    });
+    onClick(root, '[data-act="back"]', leaveReader);
+  }
+
+  function quizView(Q) {
+    return join(
+      html`<div class="screen reader">`,
+        html`<header class="topbar">`,
+          html`<button type="button" class="iconbtn" data-act="back" aria-label="Geri">⬅️</button>`,
+          html`<div class="gs-title">❓ Hikâye sorusu</div>`,
+          starBox(),
+        html`</header>`,
+        html`<div class="card center">`,
+          html`<div class="sentence big">${fmt(Q.q)}</div>`,
+          html`<button type="button" class="btn sun" data-act="listen">🔊 Soruyu dinle</button>`,
+        html`</div>`,
+        html`<div class="opts pics">${Q.opts.map((o, i) =>
+          html`<button type="button" class="opt" data-i="${i}">${pic(o.pic, 'scene')}<span class="word-opt">${fmt(o.w)}</span></button>`)}</div>`,
+      html`</div>`);
+  }
+
+  function showQuiz(rd) {
+    KZ.audio.stop();
+    const Q = rd.story.quiz;
+    let firstTry = true;
+    let closed = false;
+    const root = draw(quizView(Q));
+    const screenEl = root.firstElementChild;
+    onClick(root, '[data-act="listen"]', () => { KZ.audio.sentence(Q.q); });
+    onClick(root, '[data-act="back"]', () => {
       KZ.app.setActive(false);
       KZ.app.go('stories');
-    }
+    });
+    onClick(root, '.opt', (b) => {
+      if (closed || b.disabled) return;
+      const i = Number(b.getAttribute('data-i'));
+      if (i !== Q.a) {
+        firstTry = false;
+        b.classList.add('nope');
+        b.disabled = true;
+        KZ.audio.sfx('no');
+        KZ.audio.text(KZ.ui.pick(QUIZ_WRONG));
+        return;
+      }
+      closed = true;
+      b.classList.add('yes');
+      storySolved(rd, firstTry, screenEl);
+    });
+    KZ.audio.sentence(Q.q);
+  }
 
-    function drawPage() {
-      KZ.audio.stop();
-      const p = pages[page];
-      const last = page === pages.length - 1;
-      const words = String(p.t).split(' ');
-      const root = draw(
-        '<div class="screen reader">' +
-          '<header class="topbar">' +
-            '<button type="button" class="iconbtn" data-act="back" aria-label="Geri">⬅️</button>' +
-            '<div class="gs-title">📖 ' + esc(story.title) + '</div>' +
-            '<div class="pg">' + (page + 1) + ' / ' + pages.length + '</div>' +
-          '</header>' +
-          '<div class="page card">' + KZ.ui.pic(p.pic, 'scene') +
-            '<div class="sentence big">' + words.map((w, i) =>
-              '<button type="button" class="sw" data-i="' + i + '">' + fmt(w) + '</button>').join(' ') + '</div>' +
-          '</div>' +
-          '<div class="row center">' +
-            '<button type="button" class="btn sky" data-act="slow">🐢 Kelime kelime oku</button>' +
-            '<button type="button" class="btn sun" data-act="read">🔊 Oku</button>' +
-          '</div>' +
-          '<div class="row center nav">' +
-            '<button type="button" class="btn ghost-btn" data-act="prev"' + (page === 0 ? ' disabled' : '') + '>◀ Geri</button>' +
-            '<button type="button" class="btn grass" data-act="next">' + (last ? 'Soruya geç ❓' : 'İleri ▶') + '</button>' +
-          '</div>' +
-        '</div>');
-      const sw = Array.from(root.querySelectorAll('.sw'));
-      sw.forEach((b) => b.addEventListener('click', () => {
-        KZ.audio.word(bare(words[Number(b.getAttribute('data-i'))]));
-      }));
-      onClick(root, '[data-act="slow"]', () => {
-        KZ.audio.readWords(words, (i) => { sw.forEach((b, j) => b.classList.toggle('hl', j === i)); });
-      });
-      onClick(root, '[data-act="read"]', () => { KZ.audio.sentence(p.t); });
-      onClick(root, '[data-act="prev"]', () => { if (page > 0) { page -= 1; drawPage(); } });
-      onClick(root, '[data-act="next"]', () => {
-        if (last) quiz(); else { page += 1; drawPage(); }
-      });
-      onClick(root, '[data-act="back"]', leave);
-    }
+  // The reward: the answer and the read mark kept, stars, history, then the
+  // closing dialog.
+  async function storySolved(rd, right, screenEl) {
+    const story = rd.story;
+    const S = KZ.store;
+    S.recordAnswer('hikaye', story.id, right);
+    const first = S.markStoryRead(story.id);
+    const won = first ? 3 : 1;
+    const newly = S.addStars(won) || [];
+    KZ.audio.sfx('win');
+    KZ.ui.confetti(60);
+    S.addHistory({
+      mode: 'Hikâye: ' + story.title,
+      c: right ? 1 : 0,
+      w: right ? 0 : 1,
+      total: 1,
+      sec: Math.round((Date.now() - rd.opened) / 1000),
+      stars: won,
+    });
+    KZ.app.setActive(false);
+    await KZ.audio.praise('Harika okudun!');
+    if (newly.length) await unlockPopup(newly);
+    // The reward is already kept; if the child has left the quiz meanwhile, the
+    // closing dialog would only cover the screen they chose.
+    if (!screenEl.isConnected) return;
+    storyDoneDialog(won);
+  }
 
-    function quiz() {
-      KZ.audio.stop();
-      const Q = story.quiz;
-      let firstTry = true;
-      let closed = false;
-      const root = draw(
-        '<div class="screen reader">' +
-          '<header class="topbar">' +
-            '<button type="button" class="iconbtn" data-act="back" aria-label="Geri">⬅️</button>' +
-            '<div class="gs-title">❓ Hikâye sorusu</div>' +
-            starBox() +
-          '</header>' +
-          '<div class="card center">' +
-            '<div class="sentence big">' + fmt(Q.q) + '</div>' +
-            '<button type="button" class="btn sun" data-act="listen">🔊 Soruyu dinle</button>' +
-          '</div>' +
-          '<div class="opts pics">' + Q.opts.map((o, i) => {
-            const x = optParts(o);
-            return '<button type="button" class="opt" data-i="' + i + '">' + KZ.ui.pic(x.pic, 'scene') +
-              '<span class="word-opt">' + fmt(x.w) + '</span></button>';
-          }).join('') + '</div>' +
-        '</div>');
-      const screenEl = root.firstElementChild;
-      onClick(root, '[data-act="listen"]', () => { KZ.audio.sentence(Q.q); });
-      onClick(root, '[data-act="back"]', () => {
-        KZ.app.setActive(false);
-        KZ.app.go('stories');
-      });
-      onClick(root, '.opt', (b) => {
-        if (closed || b.disabled) return;
-        const i = Number(b.getAttribute('data-i'));
-        if (i !== Q.a) {
-          firstTry = false;
-          b.classList.add('nope');
-          b.disabled = true;
-          KZ.audio.sfx('no');
-          KZ.audio.text(KZ.ui.pick(QUIZ_WRONG));
-          return;
-        }
-        closed = true;
-        b.classList.add('yes');
-        solved(firstTry, screenEl);
-      });
-      KZ.audio.sentence(Q.q);
-    }
-
-    async function solved(right, screenEl) {
-      const S = KZ.store;
-      S.recordAnswer('hikaye', story.id, right);
-      const first = S.markStoryRead(story.id);
-      const won = first ? 3 : 1;
-      const newly = S.addStars(won) || [];
-      KZ.audio.sfx('win');
-      KZ.ui.confetti(60);
-      S.addHistory({
-        mode: 'Hikâye: ' + story.title,
-        c: right ? 1 : 0,
-        w: right ? 0 : 1,
-        total: 1,
-        sec: Math.round((Date.now() - opened) / 1000),
-        stars: won,
-      });
-      KZ.app.setActive(false);
-      await KZ.audio.praise('Harika okudun!');
-      if (newly.length) await unlockPopup(newly);
-      // The reward is already kept; if the child has left the quiz meanwhile, the
-      // closing dialog would only cover the screen they chose.
-      if (!screenEl.isConnected) return;
-      const m = KZ.ui.modal(
-        '<div class="center">' +
-          '<div class="huge-emoji">📚⭐</div>' +
-          '<h2>Hikâyeyi bitirdin!</h2>' +
-          '<p>' + won + ' yıldız kazandın.</p>' +
-          '<button type="button" class="btn grass huge" data-act="lib">Kitaplığa dön</button>' +
-        '</div>', { close: false });
-      m.el.querySelector('[data-act="lib"]').addEventListener('click', () => {
-        m.close();
-        KZ.app.go('stories');
-      });
-    }
-
-    drawPage();
+  function storyDoneDialog(won) {
+    const m = KZ.ui.modal(join(
+      html`<div class="center">`,
+        html`<div class="huge-emoji">📚⭐</div>`,
+        html`<h2>Hikâyeyi bitirdin!</h2>`,
+        html`<p>${won} yıldız kazandın.</p>`,
+        html`<button type="button" class="btn grass huge" data-act="lib">Kitaplığa dön</button>`,
+      html`</div>`), { close: false });
+    m.el.querySelector('[data-act="lib"]').addEventListener('click', () => {
+      m.close();
+      KZ.app.go('stories');
+    });
   }
 
   // ---- rewards ----
@@ -563,16 +569,16 @@
     KZ.audio.sfx('win');
     KZ.ui.confetti(70);
     return new Promise((resolve) => {
-      const m = KZ.ui.modal(
-        '<div class="center unlock">' +
-          '<div class="huge-emoji pop">' + esc(c.emoji) + '</div>' +
-          '<h2>Yeni arkadaş!</h2>' +
-          '<p><b>' + esc(c.name) + '</b> seninle oynamak istiyor!</p>' +
-          '<div class="row center">' +
-            '<button type="button" class="btn grass" data-act="take">Benimle gelsin!</button>' +
-            '<button type="button" class="btn ghost-btn" data-act="later">Sonra</button>' +
-          '</div>' +
-        '</div>', { close: false, cls: 'glow' });
+      const m = KZ.ui.modal(join(
+        html`<div class="center unlock">`,
+          html`<div class="huge-emoji pop">${c.emoji}</div>`,
+          html`<h2>Yeni arkadaş!</h2>`,
+          html`<p><b>${c.name}</b> seninle oynamak istiyor!</p>`,
+          html`<div class="row center">`,
+            html`<button type="button" class="btn grass" data-act="take">Benimle gelsin!</button>`,
+            html`<button type="button" class="btn ghost-btn" data-act="later">Sonra</button>`,
+          html`</div>`,
+        html`</div>`), { close: false, cls: 'glow' });
       KZ.audio.text('Yeni arkadaş! ' + c.name);
       m.el.querySelector('[data-act="take"]').addEventListener('click', () => {
         KZ.store.setCompanion(c.id);
@@ -587,28 +593,30 @@
     });
   }
 
-  function sessionEnd(done, r) {
+  // The round-end view as data: texts, and the two sentences with a bold part
+  // as fragments made here.
+  function endView(done, r) {
     const L = done.levelId ? levelById(done.levelId) : null;
     const buddy = KZ.ui.companion();
     const stars = Number(done.stars) || 0;
-    let v;
     if (L && r.passed) {
       const last = L.id >= 7;
       const nextL = last ? null : levelById(L.id + 1);
-      v = {
-        sfx: 'win', confetti: 120, emoji: esc(L.badge.e), pop: true,
-        head: r.firstBadge ? 'Yeni rozet: ' + esc(L.badge.n) + '!' : 'Seviye ' + L.id + ' tamam!',
+      return {
+        sfx: 'win', confetti: 120, emoji: L.badge.e, pop: true,
+        head: r.firstBadge ? 'Yeni rozet: ' + L.badge.n + '!' : 'Seviye ' + L.id + ' tamam!',
         stars: stars + ' yıldız + ' + (Number(r.bonus) || 0) + ' bonus yıldız kazandın! ⭐',
         more: last
-          ? 'Bütün seviyeleri bitirdin! Artık bir <b>Baş Dedektif</b>sin! 🏆'
-          : 'Seviye ' + (L.id + 1) + ' açıldı: <b>' + esc(nextL ? nextL.name : '') + '</b> ' + esc(nextL ? nextL.emoji : ''),
+          ? html`Bütün seviyeleri bitirdin! Artık bir <b>Baş Dedektif</b>sin! 🏆`
+          : html`Seviye ${L.id + 1} açıldı: <b>${nextL ? nextL.name : ''}</b> ${nextL ? nextL.emoji : ''}`,
         first: last ? null : { label: 'Sonraki seviye ▶', run: () => KZ.session.startLevel(L.id + 1) },
         second: { label: '🗺️ Haritaya dön', run: () => KZ.app.go('map') },
         speak: r.firstBadge ? 'Tebrikler! ' + L.badge.n + ' rozetini kazandın!' : 'Tebrikler!',
       };
-    } else if (L) {
-      v = {
-        sfx: 'star', confetti: 0, emoji: esc(buddy.emoji) + '💪', pop: false,
+    }
+    if (L) {
+      return {
+        sfx: 'star', confetti: 0, emoji: buddy.emoji + '💪', pop: false,
         head: 'Çok güzel çalıştın!',
         stars: stars + ' yıldız topladın! ⭐',
         more: 'Biraz daha alıştırma yapıp bu seviyenin rozetini birlikte alacağız. Sıradaki tur biraz daha kolay olacak!',
@@ -616,36 +624,39 @@
         second: { label: '🗺️ Harita', run: () => KZ.app.go('map') },
         speak: 'Çok güzel çalıştın! Haydi bir tur daha oynayalım.',
       };
-    } else {
-      v = {
-        sfx: 'win', confetti: 50, emoji: esc(buddy.emoji) + '⭐', pop: true,
-        head: 'Tur bitti!',
-        stars: stars + ' yıldız kazandın!',
-        more: '',
-        first: { label: 'Bir tur daha 🔁', run: () => KZ.session.start(done.conf) },
-        second: {
-          label: '⬅️ Geri',
-          run: () => { if (typeof done.onExit === 'function') done.onExit(); else KZ.app.go('home'); },
-        },
-        speak: 'Aferin! Tur bitti.',
-      };
     }
+    return {
+      sfx: 'win', confetti: 50, emoji: buddy.emoji + '⭐', pop: true,
+      head: 'Tur bitti!',
+      stars: stars + ' yıldız kazandın!',
+      more: '',
+      first: { label: 'Bir tur daha 🔁', run: () => KZ.session.start(done.conf) },
+      second: {
+        label: '⬅️ Geri',
+        run: () => { if (typeof done.onExit === 'function') done.onExit(); else KZ.app.go('home'); },
+      },
+      speak: 'Aferin! Tur bitti.',
+    };
+  }
+
+  function sessionEnd(done, r) {
+    const v = endView(done, r);
     KZ.audio.sfx(v.sfx);
     if (v.confetti) KZ.ui.confetti(v.confetti);
     KZ.audio.text(v.speak);
-    const root = draw(
-      '<div class="screen center-screen">' +
-        '<div class="end card">' +
-          '<div class="huge-emoji' + (v.pop ? ' pop' : '') + '">' + v.emoji + '</div>' +
-          '<h2>' + v.head + '</h2>' +
-          '<p>' + v.stars + '</p>' +
-          (v.more ? '<p>' + v.more + '</p>' : '') +
-          '<div class="row center">' +
-            (v.first ? '<button type="button" class="btn grass huge" data-act="first">' + esc(v.first.label) + '</button>' : '') +
-            '<button type="button" class="btn sky" data-act="second">' + esc(v.second.label) + '</button>' +
-          '</div>' +
-        '</div>' +
-      '</div>');
+    const root = draw(join(
+      html`<div class="screen center-screen">`,
+        html`<div class="end card">`,
+          html`<div class="huge-emoji${v.pop ? ' pop' : ''}">${v.emoji}</div>`,
+          html`<h2>${v.head}</h2>`,
+          html`<p>${v.stars}</p>`,
+          v.more ? html`<p>${v.more}</p>` : '',
+          html`<div class="row center">`,
+            v.first ? html`<button type="button" class="btn grass huge" data-act="first">${v.first.label}</button>` : '',
+            html`<button type="button" class="btn sky" data-act="second">${v.second.label}</button>`,
+          html`</div>`,
+        html`</div>`,
+      html`</div>`));
     if (v.first) onClick(root, '[data-act="first"]', v.first.run);
     onClick(root, '[data-act="second"]', v.second.run);
     const newly = (r && r.newly) || [];

@@ -23,14 +23,7 @@
   // ----------------------------------------------------------------- random
 
   function shuffle(list) {
-    var a = Array.prototype.slice.call(list || []);
-    for (var i = a.length - 1; i > 0; i--) {
-      var j = Math.floor(Math.random() * (i + 1));
-      var x = a[i];
-      a[i] = a[j];
-      a[j] = x;
-    }
-    return a;
+    return KZ.data.shuffle(list);
   }
 
   function pick(list) {
@@ -54,6 +47,45 @@
     return text(v).replace(/[&<>"']/g, function (c) { return ENTITIES[c]; });
   }
 
+  // ----------------------------------------------------------------- markup
+
+  // A piece of markup that its maker vouched for: built by html, or marked
+  // with trusted where a fixed or already escaped text is made. Builders place
+  // a fragment as markup; every other value they get is shown as text.
+  function Markup(s) {
+    this.html = s;
+  }
+  Markup.prototype.toString = function () { return this.html; };
+
+  function trusted(s) {
+    return s instanceof Markup ? s : new Markup(text(s));
+  }
+
+  // One value in markup: a fragment as it is, a list entry by entry, anything
+  // else as escaped text.
+  function markup(v) {
+    if (v instanceof Markup) return v.html;
+    if (Array.isArray(v)) return v.map(markup).join('');
+    return esc(v);
+  }
+
+  // The one way the game writes markup: html`<b>${name}</b>` escapes name.
+  function html(strings) {
+    var out = strings[0];
+    for (var i = 1; i < strings.length; i++) out += markup(arguments[i]) + strings[i];
+    return new Markup(out);
+  }
+
+  // A dialog's content, the board's lead-in and a choice's label are documented
+  // as markup: a bare string stays markup there, as it always was; the game
+  // passes fragments.
+  function given(v) {
+    return typeof v === 'string' ? trusted(v) : v;
+  }
+  function markupOrString(v) {
+    return markup(given(v));
+  }
+
   function record() {
     try {
       return KZ.store && KZ.store.get ? KZ.store.get() : null;
@@ -62,10 +94,8 @@
     }
   }
 
-  // The dotted and dotless i are mapped by hand first: a plain lower-casing
-  // turns İ into "i" plus a combining dot and I into the dotted i.
   function lowerTr(s) {
-    return s.replace(/I/g, 'ı').replace(/İ/g, 'i').toLowerCase();
+    return KZ.data.lowerTr(s);
   }
 
   function fmt(v) {
@@ -95,16 +125,15 @@
 
   function pic(p, cls) {
     var s = text(p);
-    var inner;
+    var inner = s;
     if (s.indexOf('svg:') === 0) {
+      // The built-in drawings are the content's own markup.
       var table = (KZ.data && KZ.data.SVG) || {};
       var name = s.slice(4);
-      inner = Object.prototype.hasOwnProperty.call(table, name) ? table[name] : '';
-    } else {
-      // Emoji pass through escaping unchanged; anything else cannot become markup.
-      inner = esc(s);
+      inner = trusted(Object.prototype.hasOwnProperty.call(table, name) ? table[name] : '');
     }
-    return '<span class="pic' + (cls ? ' ' + esc(cls) : '') + '">' + inner + '</span>';
+    // Emoji pass through escaping unchanged; anything else cannot become markup.
+    return String(html`<span class="${withClass('pic', cls)}">${inner}</span>`);
   }
 
   function companion() {
@@ -210,9 +239,9 @@
     return all[all.length - 1];
   }
 
-  function modal(html, conf) {
-    conf = conf || {};
-    var closable = conf.close !== false;
+  // The backdrop and the box: the close button first unless the dialog must
+  // be answered, then the caller's content.
+  function dialogElements(content, conf, closable) {
     var bg = document.createElement('div');
     bg.className = 'modal-bg';
     var box = document.createElement('div');
@@ -229,9 +258,36 @@
       x.textContent = '✕';
       box.appendChild(x);
     }
-    box.insertAdjacentHTML('beforeend', text(html));
+    box.insertAdjacentHTML('beforeend', markupOrString(content));
     bg.appendChild(box);
+    return { bg: bg, box: box, x: x };
+  }
 
+  // Keeps keyboard focus inside the dialog while it is the top one.
+  function keepTabInside(e, box) {
+    var list = focusables(box);
+    if (!list.length) {
+      e.preventDefault();
+      box.focus({ preventScroll: true });
+      return;
+    }
+    var first = list[0];
+    var last = list[list.length - 1];
+    var active = document.activeElement;
+    if (e.shiftKey && (active === first || !box.contains(active) || active === box)) {
+      e.preventDefault();
+      last.focus();
+    } else if (!e.shiftKey && (active === last || !box.contains(active))) {
+      e.preventDefault();
+      first.focus();
+    }
+  }
+
+  function modal(content, conf) {
+    conf = conf || {};
+    var closable = conf.close !== false;
+    var d = dialogElements(content, conf, closable);
+    var bg = d.bg;
     var before = document.activeElement;
     var closed = false;
     // A press that began inside the box and was released on the backdrop
@@ -262,23 +318,7 @@
           close();
         }
       } else if (e.key === 'Tab') {
-        // Keep keyboard focus inside the dialog while it is the top one.
-        var list = focusables(box);
-        if (!list.length) {
-          e.preventDefault();
-          box.focus({ preventScroll: true });
-          return;
-        }
-        var first = list[0];
-        var last = list[list.length - 1];
-        var active = document.activeElement;
-        if (e.shiftKey && (active === first || !box.contains(active) || active === box)) {
-          e.preventDefault();
-          last.focus();
-        } else if (!e.shiftKey && (active === last || !box.contains(active))) {
-          e.preventDefault();
-          first.focus();
-        }
+        keepTabInside(e, d.box);
       }
     }
 
@@ -288,14 +328,14 @@
       downInside = false;
       if (e.target === bg && closable && !inside) close();
     });
-    if (x) x.addEventListener('click', close);
+    if (d.x) d.x.addEventListener('click', close);
     document.addEventListener('keydown', onKey, true);
     document.body.appendChild(bg);
 
     // The caller's first control gets the focus; the close button only when
     // the content has none.
-    var targets = focusables(box).filter(function (n) { return n !== x; });
-    var target = targets[0] || x || box;
+    var targets = focusables(d.box).filter(function (n) { return n !== d.x; });
+    var target = targets[0] || d.x || d.box;
     target.focus({ preventScroll: true });
 
     return { el: bg, close: close };
@@ -344,7 +384,7 @@
       var b = document.createElement('button');
       b.type = 'button';
       b.className = 'opt';
-      b.innerHTML = render(v);
+      b.innerHTML = markupOrString(render(v));
       b.addEventListener('click', function () { press(b, v); });
       buttons.push(b);
       values.push(v);
@@ -358,241 +398,293 @@
 
   var DRAG_START = 10;
 
-  function tileBoard(root, conf) {
-    conf = conf || {};
-    var answer = (conf.answer || []).slice();
-    var cls = function (base, extra) { return base + (extra ? ' ' + esc(extra) : ''); };
+  // Where each tile lies: in a slot, or in the tray in order. The rules of
+  // the board only, no elements, timers or sounds: the board below draws what
+  // this says.
+  function TileState(answer, tiles) {
+    this.answer = answer;
+    this.tiles = tiles;
+    this.slots = answer.map(function () { return null; });
+    this.tray = tiles.slice();
+  }
 
-    root.innerHTML =
-      '<div class="' + cls('tb', conf.boardClass) + '">' + text(conf.before) +
-      '<div class="tb-slots">' +
-      answer.map(function (v, i) { return '<div class="' + cls('slot', conf.slotClass) + '" data-i="' + i + '"></div>'; }).join('') +
-      '</div></div><div class="tb-tray"></div>';
-    var board = root.querySelector('.tb');
-    var slotEls = $$('.tb-slots > .slot', board);
-    var trayEl = root.querySelector('.tb-tray');
+  TileState.prototype.slotOf = function (t) { return this.slots.indexOf(t); };
+  TileState.prototype.inTray = function (t) { return this.tray.indexOf(t) >= 0; };
+  TileState.prototype.firstFree = function () { return this.slots.indexOf(null); };
 
-    var slots = answer.map(function () { return null; });
-    var tray = [];
-    var locked = false;
+  TileState.prototype.toTray = function (t) {
+    var i = this.slotOf(t);
+    if (i >= 0) this.slots[i] = null;
+    var k = this.tray.indexOf(t);
+    if (k >= 0) this.tray.splice(k, 1);
+    this.tray.push(t);
+  };
 
-    var tiles = (conf.tiles || []).map(function (v) {
-      var b = document.createElement('button');
-      b.type = 'button';
-      b.className = cls('tile', conf.tileClass);
-      b.innerHTML = fmt(v);
-      var t = { value: v, btn: b, fixed: false, start: null, copy: null, pointer: null, last: null };
-      tray.push(t);
-      attach(t);
-      return t;
+  // Puts t into slot s; a tile already there goes where t came from. A fixed
+  // tile never moves. Tells whether anything moved.
+  TileState.prototype.place = function (t, s) {
+    var slots = this.slots;
+    var cur = slots[s];
+    if (cur === t || (cur && cur.fixed)) return false;
+    var from = this.slotOf(t);
+    if (from >= 0) slots[from] = null;
+    else this.tray.splice(this.tray.indexOf(t), 1);
+    if (cur) {
+      if (from >= 0) slots[from] = cur;
+      else this.tray.push(cur);
+    }
+    slots[s] = t;
+    return true;
+  };
+
+  // The judgement of a full board, kept with the tiles it was made on.
+  TileState.prototype.judge = function () {
+    var answer = this.answer;
+    var sat = this.slots.slice();
+    var wrong = sat.map(function (t, i) { return t.value !== answer[i]; });
+    return { sat: sat, wrong: wrong, right: wrong.indexOf(true) < 0 };
+  };
+
+  // After a wrong try the wrongly placed tiles go back to the tray, unless
+  // the child has moved them meanwhile.
+  TileState.prototype.takeBack = function (j) {
+    var self = this;
+    j.sat.forEach(function (t, i) {
+      if (j.wrong[i] && !t.fixed && self.slots[i] === t) self.toTray(t);
     });
+  };
 
-    function slotOf(t) { return slots.indexOf(t); }
-    function inTray(t) { return tray.indexOf(t) >= 0; }
-    function toTray(t) {
-      var i = slotOf(t);
-      if (i >= 0) slots[i] = null;
-      var k = tray.indexOf(t);
-      if (k >= 0) tray.splice(k, 1);
-      tray.push(t);
-    }
-
-    // Moves the buttons to where the state says, touching only those that are
-    // out of place; a moved button loses the keyboard focus, so it gets it back.
-    function sync() {
-      var active = document.activeElement;
-      slots.forEach(function (t, i) {
-        if (t && t.btn.parentNode !== slotEls[i]) slotEls[i].appendChild(t.btn);
-      });
-      tray.forEach(function (t, k) {
-        if (trayEl.children[k] !== t.btn) trayEl.insertBefore(t.btn, trayEl.children[k] || null);
-      });
-      if (active && active !== document.activeElement && active.isConnected &&
-          tiles.some(function (t) { return t.btn === active; })) {
-        active.focus({ preventScroll: true });
-      }
-    }
-
-    function place(t, s) {
-      var cur = slots[s];
-      if (cur === t) return;
-      if (cur && cur.fixed) return;
-      var from = slotOf(t);
-      if (from >= 0) slots[from] = null;
-      else tray.splice(tray.indexOf(t), 1);
-      if (cur) {
-        if (from >= 0) slots[from] = cur;
-        else tray.push(cur);
-      }
-      slots[s] = t;
-      sync();
-      sfx('drop');
-    }
-
-    function tap(t) {
-      if (inTray(t)) {
-        var free = slots.indexOf(null);
-        if (free >= 0) place(t, free);
-      } else {
-        toTray(t);
-        sync();
-      }
-      call(conf.onPlay, t.value);
-      changed();
-    }
-
-    function changed() {
-      if (locked || slots.indexOf(null) >= 0) return;
-      var sat = slots.slice();
-      var wrong = sat.map(function (t, i) { return t.value !== answer[i]; });
-      var right = wrong.indexOf(true) < 0;
-      locked = true;
-      setTimeout(function () {
-        if (right) {
-          slotEls.forEach(function (s) { s.classList.add('good'); });
-          call(conf.onDone, true);
+  TileState.prototype.showAnswer = function () {
+    var slots = this.slots;
+    var tray = this.tray;
+    slots.forEach(function (t, i) { if (t && !t.fixed) slots[i] = null; });
+    tray.length = 0;
+    this.tiles.forEach(function (t) { if (!t.fixed) tray.push(t); });
+    this.answer.forEach(function (v, i) {
+      if (slots[i]) return;
+      for (var k = 0; k < tray.length; k++) {
+        if (tray[k].value === v) {
+          slots[i] = tray[k];
+          tray.splice(k, 1);
           return;
         }
-        wrong.forEach(function (w, i) { if (w) slotEls[i].classList.add('bad'); });
-        var reply = call(conf.onDone, false);
-        setTimeout(function () {
-          slotEls.forEach(function (s) { s.classList.remove('bad'); });
-          if (reply === 'reveal') return;
-          sat.forEach(function (t, i) {
-            if (wrong[i] && !t.fixed && slots[i] === t) toTray(t);
-          });
-          sync();
-          locked = false;
-        }, 750);
-      }, 250);
-    }
-
-    function reveal() {
-      locked = true;
-      slots.forEach(function (t, i) { if (t && !t.fixed) slots[i] = null; });
-      tray = tiles.filter(function (t) { return !t.fixed; });
-      answer.forEach(function (v, i) {
-        if (slots[i]) return;
-        for (var k = 0; k < tray.length; k++) {
-          if (tray[k].value === v) {
-            slots[i] = tray[k];
-            tray.splice(k, 1);
-            return;
-          }
-        }
-      });
-      sync();
-      slotEls.forEach(function (s) { s.classList.add('good', 'reveal'); });
-    }
-
-    function endDrag(t, x, y, canceled) {
-      var copy = t.copy;
-      t.start = null;
-      t.pointer = null;
-      t.copy = null;
-      off(t);
-      if (!copy) {
-        if (!canceled) tap(t);
-        return;
       }
-      copy.remove();
-      t.btn.classList.remove('ghost');
-      if (!root.isConnected) return; // the question is gone; nothing left to play with
-      // A drop that lands after the board locked (a second finger, a reveal)
-      // leaves the tile where it was: the judgement already read the slots.
-      if (!locked) {
-        var hit = document.elementFromPoint(x, y);
-        var slotEl = hit && hit.closest ? hit.closest('.slot') : null;
-        var s = slotEls.indexOf(slotEl);
-        if (s >= 0) place(t, s);
-        else if (!inTray(t)) {
-          toTray(t);
-          sync();
-        }
-      }
-      call(conf.onPlay, t.value);
-      changed();
-    }
+    });
+  };
 
-    // Move and release are followed on the document, so a gesture whose
-    // pointer could not be captured still ends wherever the pointer is let go.
-    function on(t) {
-      document.addEventListener('pointermove', t.move, true);
-      document.addEventListener('pointerup', t.up, true);
-      document.addEventListener('pointercancel', t.cancel, true);
-    }
-    function off(t) {
-      document.removeEventListener('pointermove', t.move, true);
-      document.removeEventListener('pointerup', t.up, true);
-      document.removeEventListener('pointercancel', t.cancel, true);
-    }
-
-    function attach(t) {
-      var b = t.btn;
-      t.move = function (e) {
-        if (!t.start || e.pointerId !== t.pointer) return;
-        t.last = { x: e.clientX, y: e.clientY };
-        if (!t.copy) {
-          var dx = e.clientX - t.start.x;
-          var dy = e.clientY - t.start.y;
-          if (Math.sqrt(dx * dx + dy * dy) <= DRAG_START) return;
-          var copy = b.cloneNode(true);
-          copy.classList.add('dragging');
-          copy.setAttribute('aria-hidden', 'true');
-          copy.tabIndex = -1;
-          document.body.appendChild(copy);
-          t.copy = copy;
-          b.classList.add('ghost');
-        }
-        t.copy.style.left = e.clientX + 'px';
-        t.copy.style.top = e.clientY + 'px';
-      };
-      t.up = function (e) {
-        if (!t.start || e.pointerId !== t.pointer) return;
-        endDrag(t, e.clientX, e.clientY, false);
-      };
-      t.cancel = function (e) {
-        if (!t.start || e.pointerId !== t.pointer) return;
-        // A cancel carries no useful point; the last place the pointer was is the drop.
-        var p = t.last || t.start;
-        endDrag(t, p.x, p.y, true);
-      };
-      b.addEventListener('pointerdown', function (e) {
-        if (locked || t.fixed || t.start) return;
-        if (e.pointerType === 'mouse' && e.button !== 0) return;
-        t.start = { x: e.clientX, y: e.clientY };
-        t.last = t.start;
-        t.pointer = e.pointerId;
-        try {
-          b.setPointerCapture(e.pointerId);
-        } catch (err) { /* the document listeners carry the gesture on */ }
-        on(t);
-      });
-      // The button's own click serves the keyboard (Enter, Space) and scripted
-      // clicks; a pointer's click (detail 1 and up) was already handled on release.
-      b.addEventListener('click', function (e) {
-        if (e.detail > 0 || locked || t.fixed || t.start) return;
-        tap(t);
-      });
-    }
-
-    var pre = Math.min(Number(conf.prefill) || 0, answer.length);
-    for (var i = 0; i < pre; i++) {
-      for (var k = 0; k < tiles.length; k++) {
-        var t = tiles[k];
-        if (inTray(t) && t.value === answer[i]) {
-          tray.splice(tray.indexOf(t), 1);
-          slots[i] = t;
+  // The first n answer values go into their slots from the tray, fixed.
+  TileState.prototype.prefill = function (n) {
+    var fixed = [];
+    for (var i = 0; i < n; i++) {
+      for (var k = 0; k < this.tiles.length; k++) {
+        var t = this.tiles[k];
+        if (this.inTray(t) && t.value === this.answer[i]) {
+          this.tray.splice(this.tray.indexOf(t), 1);
+          this.slots[i] = t;
           t.fixed = true;
-          t.btn.classList.add('fixed');
-          t.btn.setAttribute('aria-disabled', 'true');
+          fixed.push(t);
           break;
         }
       }
     }
-    sync();
+    return fixed;
+  };
 
-    return { reveal: reveal };
+  function withClass(base, extra) {
+    return base + (extra ? ' ' + extra : '');
+  }
+
+  function boardMarkup(conf, answer) {
+    var slots = answer.map(function (v, i) {
+      return html`<div class="${withClass('slot', conf.slotClass)}" data-i="${i}"></div>`;
+    });
+    return html`<div class="${withClass('tb', conf.boardClass)}">${given(conf.before)}<div class="tb-slots">${slots}</div></div><div class="tb-tray"></div>`;
+  }
+
+  function newTile(v, tileClass) {
+    var b = document.createElement('button');
+    b.type = 'button';
+    b.className = 'tile' + (tileClass ? ' ' + esc(tileClass) : '');
+    b.innerHTML = fmt(v);
+    return { value: v, btn: b, fixed: false, start: null, copy: null, pointer: null, last: null };
+  }
+
+  // Moves the buttons to where the state says, touching only those that are
+  // out of place; a moved button loses the keyboard focus, so it gets it back.
+  function syncBoard(board) {
+    var active = document.activeElement;
+    var trayEl = board.trayEl;
+    board.state.slots.forEach(function (t, i) {
+      if (t && t.btn.parentNode !== board.slotEls[i]) board.slotEls[i].appendChild(t.btn);
+    });
+    board.state.tray.forEach(function (t, k) {
+      if (trayEl.children[k] !== t.btn) trayEl.insertBefore(t.btn, trayEl.children[k] || null);
+    });
+    if (active && active !== document.activeElement && active.isConnected &&
+        board.tiles.some(function (t) { return t.btn === active; })) {
+      active.focus({ preventScroll: true });
+    }
+  }
+
+  function placeTile(board, t, s) {
+    if (!board.state.place(t, s)) return;
+    syncBoard(board);
+    sfx('drop');
+  }
+
+  function tapTile(board, t) {
+    var st = board.state;
+    if (st.inTray(t)) {
+      var free = st.firstFree();
+      if (free >= 0) placeTile(board, t, free);
+    } else {
+      st.toTray(t);
+      syncBoard(board);
+    }
+    call(board.conf.onPlay, t.value);
+    boardChanged(board);
+  }
+
+  // A full board is judged a moment after the last tile lands; a wrong one
+  // shows its wrong slots, then gives those tiles back unless it was revealed.
+  function boardChanged(board) {
+    var st = board.state;
+    if (board.locked || st.firstFree() >= 0) return;
+    var j = st.judge();
+    board.locked = true;
+    setTimeout(function () {
+      if (j.right) {
+        board.slotEls.forEach(function (s) { s.classList.add('good'); });
+        call(board.conf.onDone, true);
+        return;
+      }
+      j.wrong.forEach(function (w, i) { if (w) board.slotEls[i].classList.add('bad'); });
+      var reply = call(board.conf.onDone, false);
+      setTimeout(function () {
+        board.slotEls.forEach(function (s) { s.classList.remove('bad'); });
+        if (reply === 'reveal') return;
+        st.takeBack(j);
+        syncBoard(board);
+        board.locked = false;
+      }, 750);
+    }, 250);
+  }
+
+  function revealBoard(board) {
+    board.locked = true;
+    board.state.showAnswer();
+    syncBoard(board);
+    board.slotEls.forEach(function (s) { s.classList.add('good', 'reveal'); });
+  }
+
+  function endDrag(board, t, x, y, canceled) {
+    var copy = t.copy;
+    t.start = null;
+    t.pointer = null;
+    t.copy = null;
+    followDocument(t, false);
+    if (!copy) {
+      if (!canceled) tapTile(board, t);
+      return;
+    }
+    copy.remove();
+    t.btn.classList.remove('ghost');
+    if (!board.root.isConnected) return; // the question is gone; nothing left to play with
+    // A drop that lands after the board locked (a second finger, a reveal)
+    // leaves the tile where it was: the judgement already read the slots.
+    if (!board.locked) {
+      var hit = document.elementFromPoint(x, y);
+      var slotEl = hit && hit.closest ? hit.closest('.slot') : null;
+      var s = board.slotEls.indexOf(slotEl);
+      if (s >= 0) placeTile(board, t, s);
+      else if (!board.state.inTray(t)) {
+        board.state.toTray(t);
+        syncBoard(board);
+      }
+    }
+    call(board.conf.onPlay, t.value);
+    boardChanged(board);
+  }
+
+  // Move and release are followed on the document, so a gesture whose
+  // pointer could not be captured still ends wherever the pointer is let go.
+  function followDocument(t, on) {
+    var change = on ? 'addEventListener' : 'removeEventListener';
+    document[change]('pointermove', t.move, true);
+    document[change]('pointerup', t.up, true);
+    document[change]('pointercancel', t.cancel, true);
+  }
+
+  // The floating copy appears once the pointer has moved far enough to mean a drag.
+  function dragMove(t, e) {
+    t.last = { x: e.clientX, y: e.clientY };
+    if (!t.copy) {
+      var dx = e.clientX - t.start.x;
+      var dy = e.clientY - t.start.y;
+      if (Math.sqrt(dx * dx + dy * dy) <= DRAG_START) return;
+      var copy = t.btn.cloneNode(true);
+      copy.classList.add('dragging');
+      copy.setAttribute('aria-hidden', 'true');
+      copy.tabIndex = -1;
+      document.body.appendChild(copy);
+      t.copy = copy;
+      t.btn.classList.add('ghost');
+    }
+    t.copy.style.left = e.clientX + 'px';
+    t.copy.style.top = e.clientY + 'px';
+  }
+
+  function attachTile(board, t) {
+    var b = t.btn;
+    var mine = function (e) { return t.start && e.pointerId === t.pointer; };
+    t.move = function (e) { if (mine(e)) dragMove(t, e); };
+    t.up = function (e) { if (mine(e)) endDrag(board, t, e.clientX, e.clientY, false); };
+    t.cancel = function (e) {
+      if (!mine(e)) return;
+      // A cancel carries no useful point; the last place the pointer was is the drop.
+      var p = t.last || t.start;
+      endDrag(board, t, p.x, p.y, true);
+    };
+    b.addEventListener('pointerdown', function (e) {
+      if (board.locked || t.fixed || t.start) return;
+      if (e.pointerType === 'mouse' && e.button !== 0) return;
+      t.start = { x: e.clientX, y: e.clientY };
+      t.last = t.start;
+      t.pointer = e.pointerId;
+      try {
+        b.setPointerCapture(e.pointerId);
+      } catch (err) { /* the document listeners carry the gesture on */ }
+      followDocument(t, true);
+    });
+    // The button's own click serves the keyboard (Enter, Space) and scripted
+    // clicks; a pointer's click (detail 1 and up) was already handled on release.
+    b.addEventListener('click', function (e) {
+      if (e.detail > 0 || board.locked || t.fixed || t.start) return;
+      tapTile(board, t);
+    });
+  }
+
+  function tileBoard(root, conf) {
+    conf = conf || {};
+    var answer = (conf.answer || []).slice();
+    root.innerHTML = String(boardMarkup(conf, answer));
+    var tiles = (conf.tiles || []).map(function (v) { return newTile(v, conf.tileClass); });
+    var board = {
+      root: root,
+      conf: conf,
+      tiles: tiles,
+      state: new TileState(answer, tiles),
+      slotEls: $$('.tb-slots > .slot', root.querySelector('.tb')),
+      trayEl: root.querySelector('.tb-tray'),
+      locked: false
+    };
+    tiles.forEach(function (t) { attachTile(board, t); });
+    board.state.prefill(Math.min(Number(conf.prefill) || 0, answer.length)).forEach(function (t) {
+      t.btn.classList.add('fixed');
+      t.btn.setAttribute('aria-disabled', 'true');
+    });
+    syncBoard(board);
+    return { reveal: function () { revealBoard(board); } };
   }
 
   KZ.ui = {
@@ -604,6 +696,8 @@
     wait: wait,
     esc: esc,
     fmt: fmt,
+    html: html,
+    trusted: trusted,
     locative: locative,
     pic: pic,
     companion: companion,

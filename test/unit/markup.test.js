@@ -132,6 +132,19 @@ describe('outside text reaches the page as text', () => {
     assert.equal(g.document.querySelector('[data-f="voiceURI"] option:last-child').value, EVIL);
   });
 
+  test('children\'s names in the picker and in the settings card', () => {
+    const g = game();
+    g.KZ.store.addChild();
+    g.KZ.store.setChild(EVIL2, 'kedi');
+    g.KZ.store.setOnboarded(true);
+    const app = g.document.getElementById('app');
+    g.KZ.app.go('kim');
+    assertShownAsText(g, app, 'picker', [EVIL, EVIL2]);
+    g.KZ.app.go('parent');
+    g.document.querySelector('[data-tab="ayar"]').click();
+    assertShownAsText(g, app.querySelector('.kids-card'), 'children card', [EVIL, EVIL2]);
+  });
+
   test('the top bar title and the tile labels show their text', () => {
     const g = game();
     const app = g.document.getElementById('app');

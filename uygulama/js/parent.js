@@ -690,22 +690,14 @@
     const face = (c) => (chars.find((x) => x.id === c.companion) || chars[0] || { emoji: '' }).emoji;
     const rows = kids.map((c) => {
       const st = KZ.store.childStats(c.id);
-      return '<tr data-id="' + esc(c.id) + '"' + (c.current ? ' class="on"' : '') + '>' +
-        '<td class="kid-face">' + esc(face(c)) + '</td>' +
-        '<td><b>' + esc(kidName(c)) + '</b>' + (c.current ? ' <small>(şimdi oynuyor)</small>' : '') + '</td>' +
-        '<td>⭐ ' + esc(st.stars) + '</td>' +
-        '<td>Seviye ' + esc(st.unlocked) + '</td>' +
-        '<td>' + (c.current ? '' :
-          '<button type="button" class="mini-btn" data-act="kid-play">Bu çocukla oyna</button> ' +
-          '<button type="button" class="mini-btn" data-act="kid-del">Sil</button>') + '</td>' +
-        '</tr>';
-    }).join('');
-    el.insertAdjacentHTML('afterbegin',
-      '<div class="card settings kids-card"><h3>👧👦 Çocuklar</h3>' +
-        '<table class="tbl"><tbody>' + rows + '</tbody></table>' +
-        '<button type="button" class="btn grass" data-act="kid-add"' + (full ? ' disabled' : '') + '>➕ Çocuk ekle</button>' +
-        (full ? '<p class="muted">En fazla ' + KZ.store.CHILD_MAX + ' çocuk eklenebilir.</p>' : '') +
-      '</div>');
+      const now = c.current ? html` <small>(şimdi oynuyor)</small>` : '';
+      const acts = c.current ? '' : html`<button type="button" class="mini-btn" data-act="kid-play">Bu çocukla oyna</button> <button type="button" class="mini-btn" data-act="kid-del">Sil</button>`;
+      const cells = html`<td class="kid-face">${face(c)}</td><td><b>${kidName(c)}</b>${now}</td><td>⭐ ${st.stars}</td><td>Seviye ${st.unlocked}</td><td>${acts}</td>`;
+      return html`<tr data-id="${c.id}"${c.current ? html` class="on"` : ''}>${cells}</tr>`;
+    });
+    const add = html`<button type="button" class="btn grass" data-act="kid-add"${full ? html` disabled` : ''}>➕ Çocuk ekle</button>`;
+    const note = full ? html`<p class="muted">En fazla ${KZ.store.CHILD_MAX} çocuk eklenebilir.</p>` : '';
+    el.insertAdjacentHTML('afterbegin', String(html`<div class="card settings kids-card"><h3>👧👦 Çocuklar</h3><table class="tbl"><tbody>${rows}</tbody></table>${add}${note}</div>`));
     const card = el.querySelector('.kids-card');
     const act = (name, fn) => card.querySelectorAll('[data-act="' + name + '"]').forEach((b) => {
       b.addEventListener('click', () => {

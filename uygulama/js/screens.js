@@ -676,15 +676,8 @@
     const kids = KZ.store.children();
     // The one who played last is first, for the keyboard too.
     const order = kids.filter((c) => c.current).concat(kids.filter((c) => !c.current));
-    const root = draw(
-      '<div class="screen picker">' +
-        '<div class="logo big">🔍 Kipra Zunto</div>' +
-        '<h1 class="pick-title">Kim oynuyor?</h1>' +
-        '<div class="char-pick kids">' +
-          order.map((c) => '<button type="button" class="charbtn kidbtn" data-id="' + esc(c.id) + '"><span>' +
-            esc(kidFace(c).emoji) + '</span><b>' + esc(c.name || 'dedektif') + '</b></button>').join('') +
-        '</div>' +
-      '</div>');
+    const buttons = order.map((c) => html`<button type="button" class="charbtn kidbtn" data-id="${c.id}"><span>${kidFace(c).emoji}</span><b>${c.name || 'dedektif'}</b></button>`);
+    const root = draw(html`<div class="screen picker"><div class="logo big">🔍 Kipra Zunto</div><h1 class="pick-title">Kim oynuyor?</h1><div class="char-pick kids">${buttons}</div></div>`);
     onClick(root, '.kidbtn', (b) => {
       tap();
       try {

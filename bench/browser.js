@@ -4,9 +4,11 @@
 // any machine and still catches a regression:
 // - navigation start to the home screen drawn, against a static copy of the same home
 //   screen (same markup, same style sheet, no scripts) opened the same way: ≤ 1.15×;
-// - KZ.store.save with a record of three years of daily use, against localStorage.setItem
-//   of the same text, made afresh as save makes it: ≤ 1.3×, and its 90th percentile ≤ 3×
-//   its median;
+// - KZ.store.save with a record of three years of daily use, against the least any save
+//   must do: make the same text afresh from the record (the record is written whole, as
+//   JSON, after every change, and may have been changed directly) and setItem it: ≤ 1.3×,
+//   and its 90th percentile ≤ 3× its median, or, on a machine whose own tail is that long,
+//   ≤ 1.3× the floor's 90th percentile;
 // - JS heap after whole level rounds (after a full garbage collection);
 // - KZ.session.adaptivePick over L3_SYL with every syllable in the statistics.
 // Prints each figure and adds it to the bench table; exits 1 when a target is missed.
@@ -234,15 +236,15 @@ async function storeAndPick(context) {
   await page.waitForSelector('#app .screen.home');
   const shape = await page.evaluate(bigRecord);
 
-  const saveFigure = 'KZ.store.save, 3 yıllık kayıt / aynı metnin setItem\'ı';
-  const saveTarget = '≤ ' + SAVE_RATIO + '×, %90 ≤ ' + SAVE_P90_RATIO + '× medyan';
+  const saveFigure = 'KZ.store.save, 3 yıllık kayıt / aynı metni yapıp setItem';
+  const saveTarget = '≤ ' + SAVE_RATIO + '×, %90 ≤ ' + SAVE_P90_RATIO + '× medyan (ya da ≤ ' + SAVE_RATIO + '× tabanın %90\'ı)';
   try {
-    const r = await page.evaluate((runs) => {
+    const r = await page.evaluate(async (runs) => {
       const S = window.KZ.store;
       const KEY = 'kipraZunto.v1';
-      // The text save writes, made afresh as save makes it (JSON, letters beyond ASCII
-      // as escapes while that does not more than double it): the same characters in the
-      // same fresh form, which the browser has not seen before.
+      // The text save must write: the whole record as compact JSON, letters beyond ASCII
+      // as escapes while that does not more than double it. Made afresh from the record
+      // for every write: a caller may change the record directly and then save.
       const escape = (c) => '\\u' + ('000' + c.charCodeAt(0).toString(16)).slice(-4);
       const text = () => {
         const json = JSON.stringify(S.get());
@@ -252,45 +254,57 @@ async function storeAndPick(context) {
       for (let i = 0; i < 20; i++) S.save();
       S.get().totalCorrect += 1;
       S.save();
-      if (localStorage.getItem(KEY) !== text()) throw new Error('setItem tabanının metni save\'in yazdığından farklı');
+      if (localStorage.getItem(KEY) !== text()) throw new Error('taban metni save\'in yazdığından farklı');
+      // Each write follows a change, as an answer makes one, so every write is a new value;
+      // single writes, as the game makes them, alternating, and which goes first too. The
+      // game writes seconds apart: a short rest before each write lets the browser take in
+      // the last one, or back-to-back writes would time the queue between the processes.
+      const rest = () => new Promise((resolve) => setTimeout(resolve, 25));
+      const once = async (fn) => {
+        await rest();
+        S.get().totalCorrect += 1;
+        const t = performance.now();
+        fn();
+        return performance.now() - t;
+      };
+      const plain = () => localStorage.setItem(KEY, text());
       const times = [];
       const floor = [];
-      // Each run changes the record as an answer does, so every write is a new value.
-      const save = () => {
-        S.get().totalCorrect += 1;
-        const t = performance.now();
-        S.save();
-        times.push(performance.now() - t);
-      };
-      const set = () => {
-        S.get().totalCorrect += 1;
-        const value = text();
-        const t = performance.now();
-        localStorage.setItem(KEY, value);
-        floor.push(performance.now() - t);
-      };
       for (let i = 0; i < runs; i++) {
-        if (i % 2) { set(); save(); } else { save(); set(); }
+        if (i % 2) { floor.push(await once(plain)); times.push(await once(S.save)); }
+        else { times.push(await once(S.save)); floor.push(await once(plain)); }
       }
-      // The share of save's time that is turning the record into text.
+      // What the floor is made of: the setItem alone, and JSON.stringify alone.
+      const setOnly = [];
       const json = [];
       for (let i = 0; i < runs; i++) {
-        const t = performance.now();
+        await rest();
+        S.get().totalCorrect += 1;
+        const value = text();
+        let t = performance.now();
+        localStorage.setItem(KEY, value);
+        setOnly.push(performance.now() - t);
+        t = performance.now();
         JSON.stringify(S.get());
         json.push(performance.now() - t);
       }
       S.save();
       const stored = localStorage.getItem(KEY);
-      return { times, json, floor, stored: stored ? stored.length : 0 };
+      return { times, floor, setOnly, json, stored: stored ? stored.length : 0 };
     }, SAVE_RUNS);
     if (r.stored < shape.bytes * 0.9) throw new Error('kayıt yazılmadı: ' + r.stored + ' karakter');
     const m = median(r.times);
     const f = median(r.floor);
     const tail = p90(r.times);
+    const floorTail = p90(r.floor);
+    // A long tail of save's own (work that only some saves do) shows against its median;
+    // one the floor has as well is the machine's.
+    const tailOk = tail <= SAVE_P90_RATIO * m || tail <= SAVE_RATIO * floorTail;
     report(saveFigure, times(m / f) + ', %90 ' + times(tail / m) + ' medyan (save medyan ' + ms(m) +
-      ', %90 ' + ms(tail) + ', JSON.stringify payı ' + ms(median(r.json)) + '; setItem medyan ' + ms(f) +
-      '; ' + shape.days + ' gün, 400 geçmiş, ' + shape.keys + ' öğe, ' + Math.round(r.stored / 1024) +
-      ' KB JSON, ' + SAVE_RUNS + ' ölçüm)', saveTarget, m / f <= SAVE_RATIO && tail <= SAVE_P90_RATIO * m);
+      ', %90 ' + ms(tail) + '; taban medyan ' + ms(f) + ', %90 ' + ms(floorTail) + '; yalnız setItem ' +
+      ms(median(r.setOnly)) + ', yalnız JSON.stringify ' + ms(median(r.json)) + '; ' + shape.days +
+      ' gün, 400 geçmiş, ' + shape.keys + ' öğe, ' + Math.round(r.stored / 1024) + ' KB JSON, ' + SAVE_RUNS +
+      ' ölçüm)', saveTarget, m / f <= SAVE_RATIO && tailOk);
   } catch (e) {
     unmeasured(saveFigure, saveTarget, e);
   }

@@ -157,11 +157,12 @@ kzw_answer_box() {
 }
 
 # Waits for our message box, reads it into KZW_BOX and presses a button by its id
-# (yes / no / ok) from inside Wine; works without keyboard focus.
-kzw_click_box() { KZW_BOX=$(kzw_driver box "$1" "${2:-15000}"); }
+# (yes / no / ok) from inside Wine; works without keyboard focus. The wait is long
+# because a first start in a fresh prefix on a loaded machine can take over 15 s.
+kzw_click_box() { KZW_BOX=$(kzw_driver box "$1" "${2:-30000}"); }
 
 # The same for the box whose text begins with PREFIX, when more than one box is open.
-kzw_click_box_text() { KZW_BOX=$(kzw_driver box "$1" 15000 "$2"); }
+kzw_click_box_text() { KZW_BOX=$(kzw_driver box "$1" 30000 "$2"); }
 
 # Exports a registry key to a UTF-8 file (reg export writes UTF-16; `reg query` would
 # mangle Turkish letters through the OEM code page).

@@ -346,14 +346,24 @@
   // Chromium stores it one byte per character instead of two, which makes the
   // write of a long-used record about twice as fast. A text made mostly of such
   // letters would grow sixfold and could overrun the storage quota; it is
-  // written as it is.
-  var NON_ASCII = /[\u007f-\uffff]/g;
-  function escapeChar(c) {
-    return '\\u' + ('000' + c.charCodeAt(0).toString(16)).slice(-4);
+  // written as it is. Each escape adds five characters, so the text at most
+  // doubles while such letters are at most a fifth of it; counting them as
+  // their runs are met lets a text of megabytes of them give up at its first
+  // long run instead of escaping every letter only to throw the result away.
+  var NON_ASCII_RUN = /[\u007f-\uffff]+/g;
+  function escapeChar(code) {
+    return '\\u' + ('000' + code.toString(16)).slice(-4);
   }
   function storedAscii(json) {
-    var ascii = json.replace(NON_ASCII, escapeChar);
-    return ascii.length <= 2 * json.length ? ascii : json;
+    var budget = json.length / 5;
+    var ascii = json.replace(NON_ASCII_RUN, function (run) {
+      budget -= run.length;
+      if (budget < 0) return run;
+      var out = '';
+      for (var i = 0; i < run.length; i++) out += escapeChar(run.charCodeAt(i));
+      return out;
+    });
+    return budget < 0 ? json : ascii;
   }
   function storedText(rec) {
     return storedAscii(JSON.stringify(rec));

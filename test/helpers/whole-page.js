@@ -51,6 +51,21 @@ function quietCanvas(w) {
   };
 }
 
+// The adult's dialogs answered at once: each alert and question is logged in
+// `alerts` (a question with "?" before it), and a question is accepted unless
+// `confirm` is false. The voice advisory counts as already seen.
+function quietDialogs(w, alerts, confirm) {
+  w.sessionStorage.setItem('kz-voice-ok', '1');
+  w.alert = (m) => alerts.push(String(m));
+  w.confirm = (m) => { alerts.push('?' + m); return confirm !== false; };
+}
+
+// Sets a field as the user would and fires the event the game listens to.
+function setField(win, el, value) {
+  if (typeof value === 'boolean') el.checked = value; else el.value = value;
+  el.dispatchEvent(new win.Event(el.type === 'range' ? 'input' : 'change', { bubbles: true }));
+}
+
 /**
  * opts.record   progress record stored before the start (raw, as a profile would hold it)
  * opts.info     VoiceInfo the speech recorder reports
@@ -66,9 +81,7 @@ function wholePage(opts = {}) {
     now: opts.now,
     before: (w) => {
       quietCanvas(w);
-      w.sessionStorage.setItem('kz-voice-ok', '1');
-      w.alert = (m) => alerts.push(String(m));
-      w.confirm = (m) => { alerts.push('?' + m); return opts.confirm !== false; };
+      quietDialogs(w, alerts, opts.confirm);
     },
   });
   g.KZ.app.init();
@@ -88,12 +101,10 @@ function wholePage(opts = {}) {
       if (!n) throw new Error('missing ' + sel);
       n.click();
     },
-    // Sets a field as the user would and fires the event the game listens to.
     change(sel, value) {
       const el = typeof sel === 'string' ? $(sel) : sel;
       if (!el) throw new Error('missing ' + sel);
-      if (typeof value === 'boolean') el.checked = value; else el.value = value;
-      el.dispatchEvent(new g.window.Event(el.type === 'range' ? 'input' : 'change', { bubbles: true }));
+      setField(g.window, el, value);
     },
     // The parent panel at one tab, as the adult reaches it past the gate.
     panel(tab) {
@@ -109,4 +120,4 @@ function wholePage(opts = {}) {
 // Values made inside the page belong to its realm; compare them as plain data.
 const plain = (v) => JSON.parse(JSON.stringify(v));
 
-module.exports = { wholePage, plain, KEY };
+module.exports = { wholePage, plain, quietDialogs, setField, KEY };

@@ -6,6 +6,7 @@
 const { test, describe } = require('node:test');
 const assert = require('node:assert/strict');
 const { loadGame, flush } = require('../helpers/game');
+const { quietDialogs, setField } = require('../helpers/whole-page');
 
 const NOW = new Date(2026, 2, 10, 15, 30).getTime();
 const plain = (v) => JSON.parse(JSON.stringify(v));
@@ -65,9 +66,7 @@ function panel(opts = {}) {
     seed: opts.seed,
     before: (w) => {
       w.scrollTo = () => {};
-      w.sessionStorage.setItem('kz-voice-ok', '1');
-      w.alert = (m) => alerts.push(String(m));
-      w.confirm = (m) => { alerts.push('?' + m); return opts.confirm !== false; };
+      quietDialogs(w, alerts, opts.confirm);
     },
   });
   g.KZ.app.init();
@@ -87,10 +86,7 @@ function panel(opts = {}) {
   });
 }
 
-function change(g, el, value) {
-  if (typeof value === 'boolean') el.checked = value; else el.value = value;
-  el.dispatchEvent(new g.window.Event(el.type === 'range' ? 'input' : 'change', { bubbles: true }));
-}
+const change = (g, el, value) => setField(g.window, el, value);
 
 describe('formats', () => {
   test('fmtMin rounds to whole minutes, halves up, with a mark below one minute', () => {

@@ -234,20 +234,23 @@ int box(const std::string& click, int timeoutMs, const std::string& prefix) {
   return 0;
 }
 
-// Starts a program with the given arguments, waits for it and returns its exit status, so a
-// test can run it with an environment set up by --env.
-int run(const std::string& exe, const std::vector<std::string>& args) {
+// Starts `exe` with `args` (handing down the inheritable handles when `inherit`); on failure
+// prints the error and returns false.
+bool start(const std::string& exe, const std::vector<std::string>& args, STARTUPINFOW& si,
+           BOOL inherit, PROCESS_INFORMATION& pi) {
   const kz::Wide wExe = kz::u16(exe);
   const kz::Wide wLine = kz::u16(kz::commandLine(exe, args));
   std::wstring line(wLine.get(), wLine.size());
-  STARTUPINFOW si{};
   si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(wExe.get(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                      &pi)) {
-    out("error=" + kz::systemErrorText(GetLastError()));
-    return 125;
-  }
+  if (CreateProcessW(wExe.get(), line.data(), nullptr, nullptr, inherit, 0, nullptr, nullptr, &si,
+                     &pi))
+    return true;
+  out("error=" + kz::systemErrorText(GetLastError()));
+  return false;
+}
+
+// Waits for a started program, prints "exit=N" and returns N.
+int finish(PROCESS_INFORMATION& pi) {
   WaitForSingleObject(pi.hProcess, INFINITE);
   DWORD code = 0;
   GetExitCodeProcess(pi.hProcess, &code);
@@ -255,6 +258,15 @@ int run(const std::string& exe, const std::vector<std::string>& args) {
   CloseHandle(pi.hProcess);
   out("exit=" + std::to_string(code));
   return static_cast<int>(code);
+}
+
+// Starts a program with the given arguments, waits for it and returns its exit status, so a
+// test can run it with an environment set up by --env.
+int run(const std::string& exe, const std::vector<std::string>& args) {
+  STARTUPINFOW si{};
+  PROCESS_INFORMATION pi{};
+  if (!start(exe, args, si, FALSE, pi)) return 125;
+  return finish(pi);
 }
 
 // Starts a program as a script would that reads its output: standard output and error are an
@@ -272,29 +284,16 @@ int runProbe(const std::string& exe, const std::vector<std::string>& args, int p
   HANDLE probe = CreateEventW(&inherit, TRUE, FALSE, nullptr);
   SetEnvironmentVariableW(L"KZ_PROBE_HANDLE",
                           std::to_wstring(reinterpret_cast<uintptr_t>(probe)).c_str());
-  const kz::Wide wExe = kz::u16(exe);
-  const kz::Wide wLine = kz::u16(kz::commandLine(exe, args));
-  std::wstring line(wLine.get(), wLine.size());
   STARTUPINFOW si{};
-  si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
   si.hStdInput = writeEnd;
   si.hStdOutput = writeEnd;
   si.hStdError = writeEnd;
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(wExe.get(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
-                      &pi)) {
-    out("error=" + kz::systemErrorText(GetLastError()));
-    return 125;
-  }
+  if (!start(exe, args, si, TRUE, pi)) return 125;
   CloseHandle(writeEnd);
   CloseHandle(probe);
-  WaitForSingleObject(pi.hProcess, INFINITE);
-  DWORD code = 0;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  out("exit=" + std::to_string(code));
+  const int code = finish(pi);
   bool closed = false;
   for (int waited = 0; waited <= pipeMs; waited += 50) {
     char buf[512];
@@ -311,7 +310,7 @@ int runProbe(const std::string& exe, const std::vector<std::string>& args, int p
   }
   out(std::string("pipe=") + (closed ? "closed" : "open"));
   CloseHandle(readEnd);
-  return static_cast<int>(code);
+  return code;
 }
 
 // Holds a file open without any sharing for `ms`, as a scanner or a running program would;

@@ -138,15 +138,8 @@ kzi_update_yes() {
   echo 'eski sürümden' >"$KZI_DIR_U/uygulama/js/eski.js"
   echo 'değiştirildi' >"$KZI_DIR_U/uygulama/index.html"
   rm -f "$KZW_BROWSER_LOG_UNIX"
-  kzw_start "$KZI_OUT" run "$KZI_SETUP"
-  kzw_click_box yes
-  kzi_box "update question" "$KZI_ASK_UPDATE" yes,no
-  kzw_click_box ok
-  kzi_box "installation done" "$KZI_DONE" ok
-  kzi_exit "exit status 0" 0
+  kzi_update_accepted
   kzi_expect_browser
-  kzw_ok "documents rewritten" kzi_docs_match_payload
-  kzw_ok "program file rewritten" cmp -s "$KZI_DL/KipraZunto_Kurulum.exe" "$KZI_DIR_U/KipraZunto.exe"
   kzw_check "profile kept" "$(cat "$KZI_DIR_U/profil/Default/Local Storage")" "yıldız=42"
   kzw_ok "a document the archive lacks is left" test -f "$KZI_DIR_U/uygulama/js/eski.js"
 }

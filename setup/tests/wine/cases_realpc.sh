@@ -108,14 +108,7 @@ kzr_update_read_only() {
     chmod a-w "$KZI_DIR_U/${f//\\//}"
   done
   kzw_ok "made read-only" test "$(wine attrib "$KZI_DIR\\KipraZunto.exe" 2>/dev/null | cut -c1-12 | tr -d ' \r')" = AHR
-  kzw_start "$KZI_OUT" run "$KZI_SETUP"
-  kzw_click_box yes
-  kzi_box "update question" "$KZI_ASK_UPDATE" yes,no
-  kzw_click_box ok
-  kzi_box "installation done" "$KZI_DONE" ok
-  kzi_exit "exit status 0" 0
-  kzw_ok "documents rewritten" kzi_docs_match_payload
-  kzw_ok "program file rewritten" cmp -s "$KZI_DL/KipraZunto_Kurulum.exe" "$KZI_DIR_U/KipraZunto.exe"
+  kzi_update_accepted
 }
 
 # Each failure of installation the user is told of, with what it leaves.

@@ -92,6 +92,19 @@ sys.exit(1 if bad or len(zf.infolist()) < 10 else 0)
 EOF
 }
 
+# Runs the setup over the installed game and answers Yes to its update question and OK to the
+# done box; the documents and the program file are then the setup's own.
+kzi_update_accepted() {
+  kzw_start "$KZI_OUT" run "$KZI_SETUP"
+  kzw_click_box yes
+  kzi_box "update question" "$KZI_ASK_UPDATE" yes,no
+  kzw_click_box ok
+  kzi_box "installation done" "$KZI_DONE" ok
+  kzi_exit "exit status 0" 0
+  kzw_ok "documents rewritten" kzi_docs_match_payload
+  kzw_ok "program file rewritten" cmp -s "$KZI_DL/KipraZunto_Kurulum.exe" "$KZI_DIR_U/KipraZunto.exe"
+}
+
 kzi_expect_browser() {
   local rec
   rec=$(kzw_browser_record)

@@ -273,20 +273,27 @@
     return ids;
   }
 
-  function entryFromRecord(id) {
-    var r = readStored(keyOf(id));
-    var c = fixChild(isObj(r) ? r.child : null);
-    return { id: id, name: c.name, companion: c.companion };
-  }
-
-  function createdOf(id) {
-    var r = readStored(keyOf(id));
-    return isObj(r) && num(r.created) ? r.created : 0;
+  // Entries for records the list leaves out, the first child's first, then by
+  // age. Each record is read once, into `read` (id → parsed record), so the
+  // load that follows need not read the current one again.
+  function orphanEntries(ids, read) {
+    var createdAt = function (r) { return isObj(r) && num(r.created) ? r.created : 0; };
+    return ids.map(function (id) {
+      read[id] = readStored(keyOf(id));
+      return id;
+    }).sort(function (a, b) {
+      if (a === FIRST_ID || b === FIRST_ID) return a === FIRST_ID ? -1 : 1;
+      return createdAt(read[a]) - createdAt(read[b]) || (a < b ? -1 : 1);
+    }).map(function (id) {
+      var c = fixChild(isObj(read[id]) ? read[id].child : null);
+      return { id: id, name: c.name, companion: c.companion };
+    });
   }
 
   // The list as stored, each entry checked; orphaned records are appended (the
-  // first child's first, then by age), so no record is ever left out.
-  function readList() {
+  // first child's first, then by age), so no record is ever left out. The
+  // records read on the way are put into `read`.
+  function readList(read) {
     var parsed = null;
     try { parsed = JSON.parse(window.localStorage.getItem(LIST_KEY)); } catch (e) { parsed = null; }
     var present = storedIds();
@@ -305,10 +312,7 @@
     });
     var orphans = present.filter(function (id) { return !own(seen, id); });
     if (orphans.length) intact = false;
-    orphans.sort(function (a, b) {
-      if (a === FIRST_ID || b === FIRST_ID) return a === FIRST_ID ? -1 : 1;
-      return createdOf(a) - createdOf(b) || (a < b ? -1 : 1);
-    }).forEach(function (id) { entries.push(entryFromRecord(id)); });
+    entries = entries.concat(orphanEntries(orphans, read));
     // A single child with nothing stored yet: the first child, as on a first start.
     if (!entries.length) entries.push({ id: FIRST_ID, name: '', companion: 'kedi' });
     var last = isObj(parsed) && typeof parsed.last === 'string' ? parsed.last : null;
@@ -330,9 +334,10 @@
   }
 
   function load() {
-    kids = readList();
+    var read = {};
+    kids = readList(read);
     current = kids.last;
-    var stored = readStored(keyOf(current));
+    var stored = own(read, current) ? read[current] : readStored(keyOf(current));
     record = stored ? fromStored(stored) : defaults();
     return record;
   }

@@ -338,7 +338,7 @@
     kids = readList(read);
     current = kids.last;
     var stored = own(read, current) ? read[current] : readStored(keyOf(current));
-    record = stored ? fromStored(stored) : defaults();
+    record = fromStored(stored);
     return record;
   }
 
@@ -384,6 +384,14 @@
     syncList();
   }
 
+  // The list's entries with the current child's one showing the name and
+  // companion `c` of its record.
+  function withCurrent(entries, c) {
+    return entries.map(function (e) {
+      return e.id === current ? { id: e.id, name: c.name, companion: c.companion } : e;
+    });
+  }
+
   // The picker shows names and companions from the list: keep the current
   // child's entry up to date once there is a list to keep.
   function syncList() {
@@ -392,9 +400,7 @@
     if (!e) return;
     var c = fixChild(get().child);
     if (kids.stored && e.name === c.name && e.companion === c.companion) return;
-    var entries = kids.entries.map(function (x) {
-      return x === e ? { id: x.id, name: c.name, companion: c.companion } : x;
-    });
+    var entries = withCurrent(kids.entries, c);
     try {
       writeList(entries, current);
     } catch (err) {
@@ -604,10 +610,16 @@
     return { firstBadge: firstBadge, ease: known ? ease[key] : null };
   }
 
-  function reset() {
+  // A new record that keeps the adult's settings of the current one.
+  function freshKeepingSettings() {
     var kept = get().settings;
-    record = defaults();
-    if (isObj(kept)) record.settings = fixSettings(kept);
+    var fresh = defaults();
+    if (isObj(kept)) fresh.settings = fixSettings(kept);
+    return fresh;
+  }
+
+  function reset() {
+    record = freshKeepingSettings();
     save();
   }
 
@@ -722,19 +734,15 @@
     var k = list();
     if (k.entries.length >= CHILD_MAX) throw new Error('En fazla ' + CHILD_MAX + ' çocuk eklenebilir.');
     var id = newId();
-    var fresh = defaults();
-    var kept = get().settings;
-    if (isObj(kept)) fresh.settings = fixSettings(kept);
+    var fresh = freshKeepingSettings();
     // The current child must be in storage before the list names it.
     var hadCurrent = hasRecord(current);
     var wroteCurrent = !hadCurrent && tryWrite(function () {
       window.localStorage.setItem(keyOf(current), storedText(get()));
     });
     if (!hadCurrent && !wroteCurrent) throw new Error(FAIL_ADD);
-    var c = fixChild(get().child);
-    var entries = k.entries.map(function (e) {
-      return e.id === current ? { id: e.id, name: c.name, companion: c.companion } : e;
-    }).concat([{ id: id, name: '', companion: fresh.child.companion }]);
+    var entries = withCurrent(k.entries, fixChild(get().child))
+      .concat([{ id: id, name: '', companion: fresh.child.companion }]);
     var ok = tryWrite(function () { window.localStorage.setItem(keyOf(id), storedText(fresh)); });
     if (ok && !tryWrite(function () { writeList(entries, id); })) {
       tryRemove(keyOf(id));
@@ -759,7 +767,7 @@
     kids = { entries: k.entries, last: id, stored: true };
     current = id;
     var stored = readStored(keyOf(id));
-    record = stored ? fromStored(stored) : defaults();
+    record = fromStored(stored);
     return record;
   }
 

@@ -686,8 +686,7 @@
     if (typeof KZ.store.children !== 'function') return;
     const kids = KZ.store.children();
     const full = kids.length >= KZ.store.CHILD_MAX;
-    const chars = KZ.data.CHARACTERS || [];
-    const face = (c) => (chars.find((x) => x.id === c.companion) || chars[0] || { emoji: '' }).emoji;
+    const face = (c) => (KZ.ui.companionOf(c.companion) || { emoji: '' }).emoji;
     const rows = kids.map((c) => {
       const st = KZ.store.childStats(c.id);
       const now = c.current ? html` <small>(şimdi oynuyor)</small>` : '';

@@ -667,16 +667,11 @@
   // Shown at start and from the home screen when the computer keeps more than
   // one child; choosing loads that child's record.
 
-  function kidFace(c) {
-    const chars = (KZ.data && KZ.data.CHARACTERS) || [];
-    return chars.find((x) => x.id === c.companion) || chars[0] || { emoji: '' };
-  }
-
   function picker() {
     const kids = KZ.store.children();
     // The one who played last is first, for the keyboard too.
     const order = kids.filter((c) => c.current).concat(kids.filter((c) => !c.current));
-    const buttons = order.map((c) => html`<button type="button" class="charbtn kidbtn" data-id="${c.id}"><span>${kidFace(c).emoji}</span><b>${c.name || 'dedektif'}</b></button>`);
+    const buttons = order.map((c) => html`<button type="button" class="charbtn kidbtn" data-id="${c.id}"><span>${(KZ.ui.companionOf(c.companion) || { emoji: '' }).emoji}</span><b>${c.name || 'dedektif'}</b></button>`);
     const root = draw(html`<div class="screen picker"><div class="logo big">🔍 Kipra Zunto</div><h1 class="pick-title">Kim oynuyor?</h1><div class="char-pick kids">${buttons}</div></div>`);
     onClick(root, '.kidbtn', (b) => {
       tap();

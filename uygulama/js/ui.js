@@ -136,14 +136,19 @@
     return String(html`<span class="${withClass('pic', cls)}">${inner}</span>`);
   }
 
-  function companion() {
+  // The companion with the given id, else the first one.
+  function companionOf(id) {
     var list = (KZ.data && KZ.data.CHARACTERS) || [];
-    var rec = record();
-    var id = rec && rec.child ? rec.child.companion : null;
     for (var i = 0; i < list.length; i++) {
       if (list[i].id === id) return list[i];
     }
     return list[0];
+  }
+
+  // The current child's companion.
+  function companion() {
+    var rec = record();
+    return companionOf(rec && rec.child ? rec.child.companion : null);
   }
 
   function sfx(name) {
@@ -701,6 +706,7 @@
     locative: locative,
     pic: pic,
     companion: companion,
+    companionOf: companionOf,
     confetti: confetti,
     flyStar: flyStar,
     modal: modal,

@@ -16,13 +16,14 @@ mkdir -p "$logs"
 start=$(date +%s)
 
 run_suite() {
-  local s=$1 t0 r
+  local s=$1 t0 r secs
   t0=$(date +%s)
   if "${MAKE:-make}" --no-print-directory "$s" >"$logs/$s.log" 2>&1; then r=geçti; else r=KALDI; fi
-  printf '%s %d %s\n' "$s" $(($(date +%s) - t0)) "$r" >"$logs/$s.result"
+  secs=$(($(date +%s) - t0))
+  printf '%s %d %s\n' "$s" "$secs" "$r" >"$logs/$s.result"
   {
     flock 9
-    echo "=== $s ($r, $(($(date +%s) - t0)) sn)"
+    echo "=== $s ($r, $secs sn)"
     cat "$logs/$s.log"
   } 9>"$logs/.print-lock"
 }

@@ -50,13 +50,12 @@ std::wstring finalPath(const std::wstring& path) {
   }
 }
 
-// Whether an item that the system does not flag as a link still resolves somewhere other than
-// `expected` (where it lies in the tree being removed). Such an item is a link all the same:
-// deleting it, or changing its attributes, could act on its target outside the install folder.
-bool resolvesElsewhere(const std::wstring& path, const std::wstring& expected) {
-  if (expected.empty()) return false;
-  const std::wstring actual = finalPath(path);
-  return !actual.empty() && !sameWide(actual, expected);
+// Whether an item that the system does not flag as a link still resolves (to `actual`)
+// somewhere other than `expected` (where it lies in the tree being removed). Such an item is a
+// link all the same: deleting it, or changing its attributes, could act on its target outside
+// the install folder.
+bool resolvesElsewhere(const std::wstring& actual, const std::wstring& expected) {
+  return !expected.empty() && !actual.empty() && !sameWide(actual, expected);
 }
 
 // `path` is in the "\\?\" form, so depth is no limit (a browser profile passes 260
@@ -76,13 +75,13 @@ void removeTreeW(const std::wstring& path, const std::wstring& expected) {
     }
     return;
   }
-  if (resolvesElsewhere(path, expected)) return;
+  const std::wstring actual = finalPath(path);
+  if (resolvesElsewhere(actual, expected)) return;
   clearAttributes(path, attr);
   if (!folder) {
     DeleteFileW(path.c_str());
     return;
   }
-  const std::wstring actual = finalPath(path);
   WIN32_FIND_DATAW fd;
   const std::wstring pattern = path + L"\\*";
   HANDLE h = FindFirstFileW(pattern.c_str(), &fd);

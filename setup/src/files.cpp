@@ -12,11 +12,9 @@ Error lastError() { return Error::fail(systemErrorText(GetLastError())); }
 // refuses to overwrite such a file (and a hidden one even when only re-created), which an update
 // would report as "close the game and try again" with no game open: so the attributes go first.
 void makeOverwritable(const wchar_t* path) {
-  constexpr DWORD kBlocking =
-      FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
   const DWORD attr = GetFileAttributesW(path);
   if (attr == INVALID_FILE_ATTRIBUTES || (attr & FILE_ATTRIBUTE_DIRECTORY)) return;
-  if (attr & kBlocking) SetFileAttributesW(path, (attr & ~kBlocking) | FILE_ATTRIBUTE_ARCHIVE);
+  clearProtection(path, attr);
 }
 
 // Opens `path` for writing, creating it or truncating it.
@@ -31,6 +29,12 @@ Error createFile(std::string_view path, Handle& f) {
 }
 
 }  // namespace
+
+void clearProtection(const wchar_t* path, unsigned long attr) {
+  constexpr DWORD kBlocking =
+      FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  if (attr & kBlocking) SetFileAttributesW(path, (attr & ~kBlocking) | FILE_ATTRIBUTE_ARCHIVE);
+}
 
 bool exists(std::string_view path) {
   const Wide w = u16(path);

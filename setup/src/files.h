@@ -23,6 +23,11 @@ Error writeFile(std::string_view path, const std::string& bytes);
 // Whether anything exists at `path`.
 bool exists(std::string_view path);
 
+// Clears the read-only, hidden and system marks of the item at `path` (attributes `attr`, as
+// read): files come back with them from backups and sync tools, and Windows then refuses to
+// overwrite or delete them. A wide path, for the removal walk that holds "\\?\" paths.
+void clearProtection(const wchar_t* path, unsigned long attr);
+
 // The running program's file as the system reports it, not resolved through links.
 std::string selfPath();
 

@@ -17,19 +17,6 @@ constexpr char kAskAll[] =
     "Çocuğun yıldızları, ilerlemesi ve ses kayıtları da silinsin mi?\n\n\"Hayır\" derseniz tekrar "
     "kurduğunuzda kaldığı yerden devam eder.";
 
-constexpr DWORD kUndeletable =
-    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-
-void clearAttributes(const std::wstring& path, DWORD attr) {
-  if (attr & kUndeletable)
-    SetFileAttributesW(path.c_str(), (attr & ~kUndeletable) | FILE_ATTRIBUTE_ARCHIVE);
-}
-
-std::wstring longPathW(const std::wstring& p) {
-  const Wide w = u16(longPath(fromWide(p.data(), p.size())));
-  return w.get() ? std::wstring(w.get(), w.size()) : std::wstring();
-}
-
 bool sameWide(const std::wstring& a, const std::wstring& b) {
   return !a.empty() && samePath(fromWide(a.data(), a.size()), fromWide(b.data(), b.size()));
 }
@@ -37,17 +24,10 @@ bool sameWide(const std::wstring& a, const std::wstring& b) {
 // The path of `path` as the system resolves it (links followed), "\\?\" form; "" when it
 // cannot be opened.
 std::wstring finalPath(const std::wstring& path) {
-  Handle h(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!h.valid()) return {};
-  std::wstring buf(path.size() + 64, L'\0');
-  for (;;) {
-    const DWORD n = GetFinalPathNameByHandleW(h.get(), buf.data(), static_cast<DWORD>(buf.size()),
-                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (n == 0) return {};
-    if (n < buf.size()) return longPathW(std::wstring(buf.data(), n));
-    buf.resize(n + 1);
-  }
+  const std::string resolved = resolvedPath(fromWide(path.data(), path.size()));
+  if (resolved.empty()) return {};
+  const Wide w = u16(longPath(resolved));
+  return w.get() ? std::wstring(w.get(), w.size()) : std::wstring();
 }
 
 // Whether an item that the system does not flag as a link still resolves (to `actual`)
@@ -77,7 +57,7 @@ void removeTreeW(const std::wstring& path, const std::wstring& expected) {
   }
   const std::wstring actual = finalPath(path);
   if (resolvesElsewhere(actual, expected)) return;
-  clearAttributes(path, attr);
+  clearProtection(path.c_str(), attr);
   if (!folder) {
     DeleteFileW(path.c_str());
     return;
@@ -94,11 +74,6 @@ void removeTreeW(const std::wstring& path, const std::wstring& expected) {
     FindClose(h);
   }
   RemoveDirectoryW(path.c_str());
-}
-
-bool existsW(const std::string& path) {
-  const Wide w = u16(longPath(path));
-  return w.get() && GetFileAttributesW(w.get()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // Moves this process's current folder out of the install folder: a process sitting in a
@@ -171,7 +146,7 @@ void uninstallFinish(std::string_view dirIn, bool all) {
 
   const RemovalOps ops{
       [](const std::string& p) { removeTree(p); },
-      existsW,
+      [](const std::string& p) { return exists(longPath(p)); },
       [](unsigned ms) { Sleep(ms); },
   };
   const bool complete = removeWithRetries(removalTargets(dir, all), ops).empty();

@@ -2,16 +2,14 @@
 
 #include <optional>
 
+#include "boxes.h"
 #include "dispatch.h"
 #include "product.h"
 
 namespace kz {
 namespace {
 
-constexpr unsigned kQuestion = 4 | 32;
-constexpr unsigned kErrorBox = 16;
-constexpr unsigned kInfoBox = 64;
-constexpr int kYes = 6;
+constexpr unsigned kQuestion = mbYesNo | mbIconQ;
 
 constexpr char kAskInstall[] =
     "Kipra Zunto bilgisayarınıza kurulsun mu?\n\nMasaüstüne bir simge eklenecek.\n\n"
@@ -34,7 +32,7 @@ constexpr char kNoInstallDir[] =
     "klasör yolu değil. Bilgisayarı yeniden başlatıp tekrar deneyin.";
 
 void openGame(EntryHost& host, const std::string& dir) {
-  if (auto err = host.launch(dir)) host.msg(kLaunchFailed + err.text(), kErrorBox);
+  if (auto err = host.launch(dir)) host.msg(kLaunchFailed + err.text(), mbIconErr);
 }
 
 int runSetup(EntryHost& host, const std::string& dir) {
@@ -49,16 +47,16 @@ int runSetup(EntryHost& host, const std::string& dir) {
   }
 
   const char* question = host.exists(installed) ? kAskUpdate : kAskInstall;
-  if (host.msg(question, kQuestion) != kYes) return 0;
+  if (host.msg(question, kQuestion) != idYes) return 0;
   if (host.findBrowser().empty()) {
-    host.msg(kNoBrowser, kErrorBox);
+    host.msg(kNoBrowser, mbIconErr);
     return 1;
   }
   if (auto err = host.install(self, dir)) {
-    host.msg(kInstallFailed + err.text(), kErrorBox);
+    host.msg(kInstallFailed + err.text(), mbIconErr);
     return 1;
   }
-  host.msg(kInstalled, kInfoBox);
+  host.msg(kInstalled, mbIconInfo);
   openGame(host, dir);
   return 0;
 }
@@ -85,7 +83,7 @@ int runEntry(const std::vector<std::string>& args, EntryHost& host) {
       break;
   }
   if (!dir) {
-    host.msg(kNoInstallDir, kErrorBox);
+    host.msg(kNoInstallDir, mbIconErr);
     return 1;
   }
   if (cmd.action == Action::kUninstallAsk) {

@@ -29,12 +29,12 @@ std::vector<std::string> removeWithRetries(const std::vector<std::string>& targe
 }
 
 RemovalNotice removalNotice(std::string_view dir, bool complete) {
-  if (complete) return {"Kipra Zunto kaldırıldı.", 64};
+  if (complete) return {"Kipra Zunto kaldırıldı.", mbIconInfo};
   return {
       "Kipra Zunto kaldırıldı, ancak bazı dosyaları silinemedi (kullanımda olabilirler). "
       "Bilgisayarı yeniden başlattıktan sonra bu klasörü silebilirsiniz:\n\n" +
           cleanPath(dir),
-      48};
+      mbIconWarn};
 }
 
 }  // namespace kz

@@ -7,11 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "boxes.h"
+
 namespace kz {
 
 // The question that deletes the child's stars, progress and recordings. "Hayır" is its default
 // button (MB_DEFBUTTON2), so a stray Enter or Space keeps them.
-inline constexpr unsigned kAskAllFlags = 4 | 32 | 0x100;  // yes/no, question icon, second default
+inline constexpr unsigned kAskAllFlags = mbYesNo | mbIconQ | mbDefButton2;
 
 // The items of the install folder `dir` that removal deletes, in order: the game's documents,
 // the program file, the stray script, and with `all` the folder itself.

@@ -14,16 +14,11 @@
 #include <string>
 #include <string_view>
 
+#include "boxes.h"
 #include "com.h"
 #include "error.h"
 
 namespace kz {
-
-constexpr unsigned mbYesNo = 4;
-constexpr unsigned mbIconErr = 16;
-constexpr unsigned mbIconQ = 32;
-constexpr unsigned mbIconInfo = 64;
-constexpr int idYes = 6;
 
 // HKEY_CURRENT_USER: everything this program keeps in the registry is per user.
 inline const HKEY hkcu = reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000001));

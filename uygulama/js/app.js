@@ -14,6 +14,9 @@
   let active = false;
   let lastInteract = Date.now();
   let started = false;
+  let interacted = false;
+  // The route on screen, as go drew it.
+  let shown = '';
 
   function setActive(v) {
     active = !!v;
@@ -26,19 +29,26 @@
     document.querySelectorAll('.modal-bg').forEach((bg) => bg.remove());
     const rec = KZ.store.get();
     try { window.scrollTo(0, 0); } catch (e) { /* not every host can scroll */ }
+    shown = draw(name, rec);
+    web.idle();
+  }
+
+  // Draws the screen of a route; returns the route actually shown.
+  function draw(name, rec) {
     const S = KZ.screens;
     // The picker comes before the welcome screen: it chooses whose record that is.
-    if (name === 'kim' && typeof S.picker === 'function' && manyChildren()) { S.picker(); return; }
-    if (name === 'onboarding' || !rec.onboarded) { S.onboarding(); return; }
-    if (name.indexOf('cat:') === 0) { S.category(name.slice(4)); return; }
+    if (name === 'kim' && typeof S.picker === 'function' && manyChildren()) { S.picker(); return 'kim'; }
+    if (name === 'onboarding' || !rec.onboarded) { S.onboarding(); return 'onboarding'; }
+    if (name.indexOf('cat:') === 0) { S.category(name.slice(4)); return name; }
     if (name === 'parent') {
       // The panel script may be missing from a partial install; the child still gets a screen.
-      if (KZ.parent && typeof KZ.parent.render === 'function') KZ.parent.render();
-      else S.home();
-      return;
+      if (KZ.parent && typeof KZ.parent.render === 'function') { KZ.parent.render(); return 'parent'; }
+      S.home();
+      return 'home';
     }
-    if (SCREEN_ROUTES.indexOf(name) >= 0) S[name]();
-    else S.home();
+    if (SCREEN_ROUTES.indexOf(name) >= 0) { S[name](); return name; }
+    S.home();
+    return 'home';
   }
 
   // With one child the game starts as it always has; with more, on the picker.
@@ -48,9 +58,11 @@
 
   function touched() {
     lastInteract = Date.now();
+    interacted = true;
   }
 
   function clockTick() {
+    web.idle();
     if (!active) return;
     if (document.visibilityState !== 'visible') return;
     if (Date.now() - lastInteract >= IDLE_MS) return;
@@ -112,6 +124,78 @@
     m.el.querySelector('[data-act="ok"]').addEventListener('click', () => { writeFlag(); m.close(); });
   }
 
+  // ---- The web app (served over http or https; never under file://) -------------
+  // The offline worker keeps one build of the game's files. A newer build, fetched
+  // by the browser in the background, takes over only at a quiet moment: before the
+  // child has touched anything since the start, or on the home screen with no dialog
+  // open, never inside a round. The page then loads again whole, so it never runs
+  // scripts of two builds.
+  const web = (function () {
+    const onWeb = /^https?:$/.test(window.location.protocol);
+    let reg = null;
+    let reloading = false;
+    let reloadDue = false;
+    let kept = null;
+
+    function quiet() {
+      if (active || document.querySelector('.modal-bg')) return false;
+      return !interacted || shown === 'home';
+    }
+
+    function idle() {
+      if (!reg || reloading || !quiet()) return;
+      if (reloadDue) {
+        reloading = true;
+        window.location.reload();
+      } else if (reg.waiting && navigator.serviceWorker.controller) {
+        reg.waiting.postMessage({ type: 'kz-take-over' });
+      }
+    }
+
+    function watch(r) {
+      reg = r;
+      r.addEventListener('updatefound', () => {
+        const w = r.installing;
+        if (w) w.addEventListener('statechange', () => { if (w.state === 'installed') idle(); });
+      });
+      idle();
+    }
+
+    // Asked once at the start: an installed app usually gets it without a question.
+    function keepStorage() {
+      const st = navigator.storage;
+      if (!st || typeof st.persisted !== 'function') { kept = Promise.resolve(null); return; }
+      kept = st.persisted()
+        .then((yes) => yes || (typeof st.persist === 'function' ? st.persist() : false))
+        .then((yes) => !!yes, () => null);
+    }
+
+    function start() {
+      if (!onWeb) return;
+      keepStorage();
+      const sw = navigator.serviceWorker;
+      if (!sw || typeof sw.register !== 'function') return;
+      // Only a page that ran under a worker reloads for a new one; the first visit
+      // already has the files of the build the worker just stored.
+      if (sw.controller) {
+        sw.addEventListener('controllerchange', () => { reloadDue = true; idle(); });
+      }
+      sw.register('sw.js', { scope: './', updateViaCache: 'none' }).then(watch, (e) => {
+        console.warn('Çevrimdışı çalışma kurulamadı', e);
+      });
+    }
+
+    // Whether the browser keeps this device's storage for good: true or false on
+    // the web, null where the question does not arise (under file://).
+    function storageKept() {
+      if (!onWeb) return Promise.resolve(null);
+      if (!kept) keepStorage();
+      return kept;
+    }
+
+    return { start, idle, storageKept };
+  })();
+
   function init() {
     if (started) return;
     started = true;
@@ -122,8 +206,9 @@
     document.addEventListener('contextmenu', onContextMenu);
     go(manyChildren() ? 'kim' : 'home');
     window.setTimeout(voiceCheck, ADVISORY_DELAY_MS);
+    web.start();
   }
 
-  KZ.app = { go, setActive, init, voiceCheck };
+  KZ.app = { go, setActive, init, voiceCheck, storageKept: web.storageKept };
   document.addEventListener('DOMContentLoaded', init);
 })();

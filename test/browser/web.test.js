@@ -47,6 +47,20 @@ function seed(rec) {
   }
 }
 
+// The browser's answer to "keep this site's storage?" (persist), given by the test;
+// whether the game asked is noted in window.__askedPersist.
+function storageAnswer(answer) {
+  window.__askedPersist = 0;
+  const st = navigator.storage;
+  st.persisted = () => Promise.resolve(false);
+  st.persist = () => { window.__askedPersist++; return Promise.resolve(answer); };
+}
+
+const keptLine = (page) => page.evaluate(() => {
+  const p = document.querySelector('[data-kept]');
+  return p && !p.hidden ? [p.className, p.textContent] : null;
+});
+
 async function open(context, url, opts = {}) {
   const page = await context.newPage();
   const errors = [];
@@ -55,6 +69,7 @@ async function open(context, url, opts = {}) {
   await page.addInitScript({ content: P.SPEECH });
   await page.addInitScript(quiet);
   await page.addInitScript(seed, JSON.stringify(Object.assign({}, onboarded, opts.record)));
+  if (opts.persist !== undefined) await page.addInitScript(storageAnswer, opts.persist);
   await page.goto(url, { waitUntil: 'load' });
   return { page, errors };
 }
@@ -147,6 +162,20 @@ test('the web build installs: manifest, icons and worker pass Chromium\'s check,
     assert.ok(await page.evaluate(() => !!navigator.serviceWorker.controller));
     assert.deepEqual([...new Set(srv.log)].filter((p) => p !== BASE + 'sw.js'), []);
     assert.deepEqual(errors, []);
+
+    // The game asks the browser to keep its storage, and the backup card says in one line what it answered.
+    for (const [answer, line] of [
+      [true, ['muted', 'Bu cihaz kaydı kalıcı olarak saklıyor.']],
+      [false, ['warn', 'Tarayıcı yer darlığında kaydı silebilir: düzenli yedek alın.']],
+    ]) {
+      const o = await open(browser.context, srv.url, { persist: answer });
+      await realUntil(o.page, () => window.__askedPersist === 1, null, 'the question asked at the start');
+      await P.enterPanel(o.page, 'ayar');
+      await realUntil(o.page, () => !!document.querySelector('[data-kept]:not([hidden])'), null, 'the storage line');
+      assert.deepEqual(await keptLine(o.page), line);
+      assert.equal(await o.page.evaluate(() => window.__askedPersist), 1);
+      await o.page.close();
+    }
   } finally {
     await browser.close();
     await srv.close();
@@ -275,7 +304,7 @@ test('a host caught halfway through an upload (new worker, old script) changes n
 test('under file:// no worker is registered and nothing is asked of the storage', async () => {
   const browser = await launch();
   try {
-    const { page } = await openGame(browser.context, { init: [quiet], record: onboarded });
+    const { page } = await openGame(browser.context, { init: [quiet, storageAnswer], initArg: true, record: onboarded });
     await page.waitForSelector('.screen.home');
     const state = await page.evaluate(async () => ({
       protocol: location.protocol,
@@ -284,6 +313,9 @@ test('under file:// no worker is registered and nothing is asked of the storage'
       kept: await KZ.app.storageKept(),
     }));
     assert.deepEqual(state, { protocol: 'file:', workers: 0, kept: null });
+    await P.enterPanel(page, 'ayar');
+    assert.equal(await keptLine(page), null);
+    assert.equal(await page.evaluate(() => window.__askedPersist || 0), 0);
   } finally {
     await browser.close();
   }

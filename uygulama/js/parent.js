@@ -578,6 +578,7 @@
       html`<h3>💾 Yedekleme</h3>`,
       html`<p class="muted">Çocuğun ilerlemesi bu bilgisayarda saklanır. Yedek dosyasıyla ilerlemeyi başka `,
         html`bir bilgisayara taşıyabilirsiniz. Ses kayıtları yedeğe dâhil değildir.</p>`,
+      html`<p data-kept hidden></p>`,
       html`<div class="row">`,
         html`<button type="button" class="btn grass" data-act="export">⬇️ Yedeği indir</button>`,
         html`<label class="btn sun filebtn">⬆️ Yedeği yükle<input type="file" accept=".json,application/json" hidden></label>`,
@@ -613,7 +614,24 @@
     el.querySelector('[data-act="test"]').addEventListener('click', () => say(KZ.audio.text(SETTINGS_TEST)));
   }
 
+  const STORAGE_KEPT = 'Bu cihaz kaydı kalıcı olarak saklıyor.';
+  const STORAGE_MAY_CLEAR = 'Tarayıcı yer darlığında kaydı silebilir: düzenli yedek alın.';
+
+  // On the web the browser may clear a site's storage when space runs short; the
+  // adult learns whether this one is kept for good. Under file:// nothing is shown.
+  function showKept(el) {
+    const line = el.querySelector('[data-kept]');
+    if (!line || !KZ.app || typeof KZ.app.storageKept !== 'function') return;
+    KZ.app.storageKept().then((kept) => {
+      if (kept === null || !line.isConnected) return;
+      line.textContent = kept ? STORAGE_KEPT : STORAGE_MAY_CLEAR;
+      line.className = kept ? 'muted' : 'warn';
+      line.hidden = false;
+    }, () => {});
+  }
+
   function bindBackup(el) {
+    showKept(el);
     el.querySelector('[data-act="export"]').addEventListener('click', download);
     const file = el.querySelector('input[type="file"]');
     file.addEventListener('change', () => {

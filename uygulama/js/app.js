@@ -70,9 +70,35 @@
   }
 
   // A long press on a movable tile or the tracing board must drag or draw, not open a menu.
+  // On a tablet (the web app) a finger's long press opens none anywhere in the child's
+  // screens either: the system's menu over a picture is no place for a child. The
+  // panel and the text fields keep theirs, and so does a mouse's right click.
   function onContextMenu(e) {
     const t = e.target;
-    if (t && typeof t.closest === 'function' && t.closest('.tile, .trace-wrap')) e.preventDefault();
+    if (!t || typeof t.closest !== 'function') return;
+    if (t.closest('.tile, .trace-wrap')) { e.preventDefault(); return; }
+    if (web.onWeb && byFinger(e) && !t.closest('.screen.parent, input, textarea, select')) e.preventDefault();
+  }
+
+  function byFinger(e) {
+    if (e.pointerType) return e.pointerType === 'touch' || e.pointerType === 'pen';
+    return !!(e.sourceCapabilities && e.sourceCapabilities.firesTouchEvents);
+  }
+
+  // A dialog is laid over the part of the page that can be seen: above a phone's
+  // keyboard, not behind it. Browsers that shrink the page for the keyboard need
+  // nothing of this; the others report the visible part only here.
+  function fitDialogs() {
+    const vv = window.visualViewport;
+    if (!vv || typeof vv.addEventListener !== 'function') return;
+    const root = document.documentElement;
+    const fit = () => {
+      root.style.setProperty('--seen-h', Math.round(vv.height) + 'px');
+      root.style.setProperty('--seen-top', Math.round(vv.offsetTop) + 'px');
+    };
+    vv.addEventListener('resize', fit);
+    vv.addEventListener('scroll', fit);
+    fit();
   }
 
   function readFlag() {
@@ -83,8 +109,53 @@
     try { window.sessionStorage.setItem(VOICE_FLAG, '1'); } catch (e) { /* comes back next load */ }
   }
 
+  // ---- Where a Turkish voice comes from on this device --------------------------
+  // The advice of the Windows program (Edge, the ZIP's start files, the Windows
+  // settings) holds under file:// and on Windows. The web app on any other system
+  // names that system's own way to add a Turkish voice instead.
+  function deviceSystem() {
+    if (!web.onWeb) return 'windows';
+    const uad = navigator.userAgentData;
+    const p = String((uad && uad.platform) || '');
+    const ua = String(navigator.userAgent || '');
+    if (/Windows/.test(p + ' ' + ua)) return 'windows';
+    if (/Android/.test(p + ' ' + ua)) return 'android';
+    if (/Chrome ?OS/.test(p) || /\bCrOS\b/.test(ua)) return 'chromeos';
+    // An iPad asks for the desktop site and says Macintosh; its touch screen tells.
+    if (/iPhone|iPad|iPod/.test(ua) || (/Macintosh/.test(ua) && navigator.maxTouchPoints > 1)) return 'ios';
+    if (/macOS/.test(p) || /Macintosh/.test(ua)) return 'mac';
+    if (/Linux/.test(p) || /\bX11\b|Linux (x86_64|aarch64|armv|i686)/.test(ua)) return 'linux';
+    return 'windows';
+  }
+
+  // The steps to a Turkish voice on this system, as a fragment; null on Windows.
+  function voiceWay() {
+    const html = KZ.ui.html;
+    switch (deviceSystem()) {
+      case 'android':
+        return html`<b>Ayarlar</b> → <b>Erişilebilirlik</b> → <b>Metin okuma çıkışı</b> → tercih edilen motorun (<b>Konuşma hizmetleri</b>) ayarları → <b>Ses verilerini yükle</b> → <b>Türkçe</b>`;
+      case 'chromeos':
+        return html`<b>Ayarlar</b> → <b>Erişilebilirlik</b> → <b>Metin okuma</b> → <b>Metin okuma sesi ayarları</b> → <b>Türkçe</b>`;
+      case 'linux':
+        return html`sistemin <b>metin okuma (konuşma sentezi)</b> ayarlarından <b>Türkçe</b> bir ses kurun`;
+      case 'mac':
+        return html`<b>Sistem Ayarları</b> → <b>Erişilebilirlik</b> → <b>Sesli İçerik</b> → <b>Sistem sesi</b> → <b>Sesleri Yönet</b> → <b>Türkçe</b>`;
+      case 'ios':
+        return html`<b>Ayarlar</b> → <b>Erişilebilirlik</b> → <b>Sesli İçerik</b> → <b>Sesler</b> → <b>Türkçe</b>`;
+      default:
+        return null;
+    }
+  }
+
   function adviceItems(isEdge) {
     const html = KZ.ui.html;
+    const way = voiceWay();
+    if (way) {
+      return [
+        html`Bu cihaza Türkçe bir ses ekleyin (internetsiz de çalışır): ${way}. Sonra oyunu yeniden açın.`,
+        html`Harfleri, heceleri ve kelimeleri kendi sesinizle kaydedin: <b>Veli Paneli</b> → <b>Ses Stüdyosu</b>.`,
+      ];
+    }
     const first = isEdge
       ? html`İnternete bağlanın, sonra programı kapatıp yeniden açın: Edge'in doğal Türkçe sesleri (<b>Emel</b>, <b>Ahmet</b>) internet üzerinden gelir ve çok nettir.`
       : html`Programı <b>Microsoft Edge</b> ile açın: ZIP klasöründeki <b>Kurulum.bat</b> ile kurun ya da kurmadan denemek için <b>Kurmadan_Dene.bat</b> ile açın. Edge'in doğal Türkçe sesleri (<b>Emel</b>, <b>Ahmet</b>) çok nettir. İnternet gerekir.`;
@@ -193,7 +264,7 @@
       return kept;
     }
 
-    return { start, idle, storageKept };
+    return { onWeb, start, idle, storageKept };
   })();
 
   function init() {
@@ -204,11 +275,12 @@
     document.addEventListener('keydown', touched, { passive: true });
     window.setInterval(clockTick, CLOCK_MS);
     document.addEventListener('contextmenu', onContextMenu);
+    fitDialogs();
     go(manyChildren() ? 'kim' : 'home');
     window.setTimeout(voiceCheck, ADVISORY_DELAY_MS);
     web.start();
   }
 
-  KZ.app = { go, setActive, init, voiceCheck, storageKept: web.storageKept };
+  KZ.app = { go, setActive, init, voiceCheck, voiceWay, storageKept: web.storageKept };
   document.addEventListener('DOMContentLoaded', init);
 })();

@@ -98,6 +98,8 @@ function ask(g, game, params = {}, opts = {}) {
   };
   const api = {
     item(kind, key) {
+      // The round engine refuses a kind the reports do not know.
+      assert.ok(g.KZ.data.KINDS.some((k) => k.id === kind), game + ' names the unknown kind ' + kind);
       q.items++;
       q.kind = kind;
       q.key = key;

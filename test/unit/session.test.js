@@ -420,6 +420,8 @@ test('a generator that throws or is missing gives the notice and the round moves
   const broken = {
     throws: { extraGames: { harfAvcisi: () => { throw new Error('çizilemedi'); } } },
     missing: { missing: ['harfAvcisi'] },
+    // Its answers would be counted where no report shows them.
+    'names a kind no report knows': { item: ['ses', 'KEDİ'] },
   };
   for (const [how, opts] of Object.entries(broken)) {
     await t.test(how, async () => {

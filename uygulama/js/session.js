@@ -157,9 +157,11 @@
   //                   api.item does.
   //
   // What the game tells the engine:
-  //   api.item(kind, key)  the item the question asks about ('harf', 'A').
-  //                   Call it before the first answer: that answer is recorded
-  //                   under it, or under 'genel:-' when no item was named.
+  //   api.item(kind, key)  the item the question asks about (KIND.harf, 'A').
+  //                   The kind is an id of KZ.data.KINDS, the one table the
+  //                   reports read; any other throws. Call it before the first
+  //                   answer: that answer is recorded under it, or under
+  //                   'genel:-' when no item was named.
   //   api.tries(n)    n wrong answers end the question (default 2); call it
   //                   before the first answer.
   //   api.answer(ok, hold)  an answer, right or not. The reply says what the
@@ -243,7 +245,10 @@
     // How many choices to offer at this ease where a game would offer n.
     opt: function (ease, n) { return Math.max(2, n - ease); },
 
+    // Throws on a kind missing from KZ.data.KINDS: its answers would be
+    // counted where no report ever shows them.
     item: function (r, q, kind, key) {
+      if (!knownKind(kind)) throw new TypeError('Bilinmeyen öğe türü: ' + kind);
       if (!asked(r, q)) return;
       q.kind = kind;
       q.key = key;
@@ -309,6 +314,10 @@
       return true;
     },
   };
+
+  function knownKind(kind) {
+    return KZ.data.KINDS.some(function (k) { return k.id === kind; });
+  }
 
   // Whether q is the question the round is at.
   function asked(r, q) {

@@ -8,6 +8,16 @@
   const data = () => KZ.data;
   const audio = () => KZ.audio;
   const ui = () => KZ.ui;
+  // Speech: each call of KZ.audio that speaks (letter, syllable, word,
+  // sentence, text, blend, readWord, readWords, praise) first cuts off
+  // whatever is being said, a whole sequence included; the cut call's promise
+  // then settles early (speech promises never fail). So a game says one
+  // thing at a time: to say several, make it one call (blend, readWord,
+  // readWords) or start the next from the previous one's promise. The engine
+  // praises after a right answer, which would cut the game's confirming
+  // speech: pass that speech's promise as the hold (api.answer(true, hold)).
+  // A prompt spoken later must first check that its question is still open
+  // (autoPlay below). Tones (sfx) are apart: they cut nothing.
   // Markup is written with html`...`, which escapes every value it is given;
   // fmt and pic make markup of their own, marked trusted where it is made.
   const html = (...parts) => ui().html(...parts);

@@ -183,8 +183,14 @@
   // A game that throws (or is missing) is replaced by a notice, and the round
   // moves on 1.2 s later without counting the question.
   //
+  // Speech: every speaking call of KZ.audio cuts off the one before it, and
+  // so does the engine's praise; games.js says at its top what that asks of
+  // a game. A choice game's grid is KZ.ui.options, whose comment gives its
+  // contract (equality of the right value, what onCorrect returns).
+  //
   // A new game needs its function in KZ.games, a step naming it in a level's
-  // plan or a practice menu entry, and its styles; nothing here.
+  // plan or a practice menu entry, its styles and its test rows; nothing
+  // here (docs/architecture.md, "How to add a mini-game").
 
   // --- Round model -----------------------------------------------------------
   // The rules of a round, apart from drawing, timers and speech: which

@@ -74,7 +74,9 @@
   }
 
   // KZ.ui is created before this module, so its helpers are always there.
-  const esc = KZ.ui.esc;
+  // Markup is written with html`...`, which escapes every value it is given.
+  const html = KZ.ui.html;
+  const join = function () { return html`${Array.prototype.slice.call(arguments)}`; };
   const shuffle = KZ.ui.shuffle;
   const pick = KZ.ui.pick;
   const wait = KZ.ui.wait;
@@ -371,22 +373,22 @@
   function drawFrame(r) {
     const root = app();
     if (!root) return;
-    let dots = '';
-    for (let i = 0; i < r.total; i++) dots += '<i></i>';
-    root.innerHTML =
-      '<div class="screen game-screen">' +
-        '<header class="topbar">' +
-          '<button id="gsHome" class="iconbtn" type="button" aria-label="Ana sayfa">🏠</button>' +
-          '<div class="gs-title">' + esc(r.title) + '</div>' +
-          '<div class="starbox">⭐ <b id="starCount">' + esc(num(record().stars)) + '</b></div>' +
-        '</header>' +
-        '<div class="dots">' + dots + '</div>' +
-        '<div class="buddy">' +
-          '<div class="buddy-face">' + esc(companionEmoji()) + '</div>' +
-          '<div id="bubble" class="bubble">' + esc(START_LINE) + '</div>' +
-        '</div>' +
-        '<div id="stage" class="stage"></div>' +
-      '</div>';
+    const dots = [];
+    for (let i = 0; i < r.total; i++) dots.push(html`<i></i>`);
+    root.innerHTML = String(join(
+      html`<div class="screen game-screen">`,
+        html`<header class="topbar">`,
+          html`<button id="gsHome" class="iconbtn" type="button" aria-label="Ana sayfa">🏠</button>`,
+          html`<div class="gs-title">${r.title}</div>`,
+          html`<div class="starbox">⭐ <b id="starCount">${num(record().stars)}</b></div>`,
+        html`</header>`,
+        html`<div class="dots">${dots}</div>`,
+        html`<div class="buddy">`,
+          html`<div class="buddy-face">${companionEmoji()}</div>`,
+          html`<div id="bubble" class="bubble">${START_LINE}</div>`,
+        html`</div>`,
+        html`<div id="stage" class="stage"></div>`,
+      html`</div>`));
     document.getElementById('gsHome').addEventListener('click', function () { quit(); });
   }
 
@@ -498,7 +500,7 @@
       console.error(e);
       if (!current(r, q)) return;
       model.skip(r, q);
-      stage.innerHTML = '<p class="center">' + esc(FAIL_NOTICE) + '</p>';
+      stage.innerHTML = String(html`<p class="center">${FAIL_NOTICE}</p>`);
       setTimeout(function () { advance(r, q); }, FAIL_PAUSE);
     }
   }

@@ -8,14 +8,6 @@
   const KZ = window.KZ;
 
   const FACTORS = [6, 7, 8, 9];
-  const KIND = [
-    ['harf', 'Harf sesleri'],
-    ['yazma', 'Harf yazma'],
-    ['hece', 'Heceler'],
-    ['kelime', 'Kelimeler'],
-    ['cumle', 'Cümleler'],
-    ['hikaye', 'Hikâyeler'],
-  ];
   const TABS = [
     ['ozet', '📊 Özet'],
     ['zor', '🧩 Zorlanılanlar'],
@@ -47,6 +39,8 @@
   const lowerTr = (s) => KZ.data.lowerTr(s);
   const isTab = (k) => TABS.some((t) => t[0] === k);
   const levels = () => (KZ.curriculum && KZ.curriculum.LEVELS) || [];
+  // The item kinds the reports know, in their order (KZ.data.KINDS).
+  const kinds = () => KZ.data.KINDS;
 
   function levelName(id) {
     const l = levels().find((x) => x.id === Number(id));
@@ -104,7 +98,7 @@
 
   function struggles() {
     const out = {};
-    KIND.forEach((k) => { out[k[0]] = []; });
+    kinds().forEach((k) => { out[k.id] = []; });
     const items = rec().items || {};
     Object.keys(items).forEach((full) => {
       const at = full.indexOf(':');
@@ -257,8 +251,8 @@
       kpis(r),
       html`<div class="card"><h3>Seviye ilerlemesi</h3><div class="lvl-list">${levels().map((l) => levelRow(l, r))}</div></div>`,
       html`<div class="card"><h3>Kısa değerlendirme</h3>`,
-        html`<p>En çok zorlandığı harf sesleri: <b>${top('harf')}</b></p>`,
-        html`<p>En çok zorlandığı heceler: <b>${top('hece')}</b></p>`,
+        html`<p>En çok zorlandığı harf sesleri: <b>${top(KZ.data.KIND.harf)}</b></p>`,
+        html`<p>En çok zorlandığı heceler: <b>${top(KZ.data.KIND.hece)}</b></p>`,
         html`<p class="muted">Uygulama bu öğeleri oyunlarda otomatik olarak daha sık gösterir (uyarlanabilir tekrar).</p>`,
       html`</div>`));
   }
@@ -274,25 +268,24 @@
 
   function zor(el) {
     const st = struggles();
-    const kinds = KIND.filter((k) => st[k[0]].length);
-    if (!kinds.length) {
+    const shown = kinds().filter((k) => st[k.id].length);
+    if (!shown.length) {
       el.innerHTML = String(html`<div class="card">Henüz zorlanılan bir öğe yok. Çocuk oynadıkça burada raporlanacak. 👍</div>`);
       return;
     }
-    el.innerHTML = String(join(kinds.map((k) => {
-      const list = st[k[0]].slice(0, STRUGGLE_ROWS);
-      const speaks = k[0] === 'harf' || k[0] === 'yazma' || k[0] === 'hece';
+    el.innerHTML = String(join(shown.map((k) => {
+      const list = st[k.id].slice(0, STRUGGLE_ROWS);
       return join(
-        html`<div class="card" data-kind="${k[0]}"><h3>${k[1]}</h3>`,
+        html`<div class="card" data-kind="${k.id}"><h3>${k.title}</h3>`,
         html`<table class="tbl"><thead><tr><th>Öğe</th><th>Doğru</th><th>Yanlış</th><th>Zorlanma</th><th></th></tr></thead>`,
-        html`<tbody>${list.map((e, i) => struggleRow(e, i, speaks))}</tbody></table></div>`);
+        html`<tbody>${list.map((e, i) => struggleRow(e, i, !!k.say))}</tbody></table></div>`);
     })));
-    kinds.forEach((k) => {
-      const list = st[k[0]];
-      const card = el.querySelector('[data-kind="' + k[0] + '"]');
+    shown.forEach((k) => {
+      const list = st[k.id];
+      const card = el.querySelector('[data-kind="' + k.id + '"]');
       card.querySelectorAll('[data-i]').forEach((b) => b.addEventListener('click', () => {
         const key = list[Number(b.getAttribute('data-i'))].key;
-        say(k[0] === 'hece' ? KZ.audio.syllable(key) : KZ.audio.letter(key));
+        say(KZ.audio[k.say](key));
       }));
     });
   }

@@ -3,15 +3,19 @@
   window.KZ = window.KZ || {};
   const KZ = window.KZ;
 
+  // The practice menus, one per kind of item (KZ.data.KIND), each reached
+  // by the route 'cat:' + its kind. An entry names a game (g) and its
+  // parameters (p) as a step of a level's plan does, or the story library.
+  const K = KZ.data.KIND;
   const CATS = {
-    harf: {
+    [K.harf]: {
       title: 'Harfleri Öğren', emoji: '🔤', items: [
         { g: 'harfAvcisi', name: 'Harf Avcısı', e: '🔍', d: 'Aynı harfi bul' },
         { g: 'dinleBul', p: { type: 'harf' }, name: 'Sesi Bul', e: '👂', d: 'Duyduğun sesin harfi' },
         { g: 'harfYazma', name: 'Harf Yazma', e: '✍️', d: 'Noktalı harfi izle' },
       ],
     },
-    hece: {
+    [K.hece]: {
       title: 'Hece Birleştir', emoji: '🔗', items: [
         { g: 'sesBirlestir', p: { n: 2 }, name: 'Sesleri Birleştir', e: '🔗', d: 'A + N = AN' },
         { g: 'sesBirlestir', p: { n: 3 }, name: 'Üç Sesi Birleştir', e: '🧲', d: 'K + A + L = KAL' },
@@ -21,7 +25,7 @@
         { g: 'eksikHece', p: { syl: 2 }, name: 'Eksik Hece', e: '❓', d: 'MA + ? = MASA' },
       ],
     },
-    kelime: {
+    [K.kelime]: {
       title: 'Kelime Avı', emoji: '🔎', items: [
         { g: 'kelimeyiBul', p: { syl: 2 }, name: 'Kelimeyi Bul', e: '🖼️', d: 'Resmin kelimesini seç' },
         { g: 'dinleBul', p: { type: 'kelime', syl: 2 }, name: 'Dinle ve Bul', e: '👂', d: 'Duyduğun kelime' },
@@ -31,7 +35,7 @@
         { g: 'kelimeYazma', p: { syl: 3 }, name: 'Uzun Kelime Yaz', e: '📝', d: 'KELEBEK, ARABA…' },
       ],
     },
-    cumle: {
+    [K.cumle]: {
       title: 'Cümle Okuma', emoji: '📖', items: [
         { g: 'cumleOku', name: 'Cümle Oku', e: '📖', d: 'Oku ve resmini bul' },
         { g: 'cumleKur', name: 'Cümle Kur', e: '✍️', d: 'Kelimeleri sırala' },
@@ -264,7 +268,8 @@
   // ---- letters ----
 
   function mastered(items, L) {
-    const s = items && has(items, 'harf:' + L) ? items['harf:' + L] : null;
+    const key = KZ.data.KIND.harf + ':' + L;
+    const s = items && has(items, key) ? items[key] : null;
     if (!s) return false;
     const c = Number(s.c) || 0;
     const w = Number(s.w) || 0;
@@ -525,7 +530,7 @@
   async function storySolved(rd, right, screenEl) {
     const story = rd.story;
     const S = KZ.store;
-    S.recordAnswer('hikaye', story.id, right);
+    S.recordAnswer(KZ.data.KIND.hikaye, story.id, right);
     const first = S.markStoryRead(story.id);
     const won = first ? 3 : 1;
     const newly = S.addStars(won) || [];

@@ -402,3 +402,47 @@ test('one child\'s backup added as a new child: the current child and its record
   for (let i = 3; i < 8; i++) g.S.addChild();
   assert.throws(() => g.S.importAsChild(JSON.stringify({ stars: 1 })), { message: 'En fazla 8 çocuk eklenebilir.' });
 });
+
+// ---- Screens -------------------------------------------------------------------
+
+const { setupScreens, texts, click } = require('../helpers/screens-setup');
+
+function screens(storage) {
+  const g = setupScreens({ record: { stars: 19 } });
+  for (const [k, v] of Object.entries(storage)) g.window.localStorage.setItem(k, v);
+  g.KZ.store.load();
+  return g;
+}
+
+const LIST_TWO = JSON.stringify({ version: 1, last: '', children: [
+  { id: '', name: 'Ela', companion: 'kedi' }, { id: 'ab12cd', name: '', companion: 'tavsan' }] });
+
+test('a new companion still to be shown at the round end is dropped once another child plays', () => {
+  for (const switchFirst of [false, true]) {
+    const g = screens({ [KEY]: rec('Ela', { stars: 19 }), [KEY + '.ab12cd']: rec(''), [LIST]: LIST_TWO });
+    const newly = g.KZ.store.addStars(1);
+    assert.deepEqual([...newly.map((c) => c.id)], ['tilki']);
+    g.KZ.screens.sessionEnd({ levelId: null, stars: 1, conf: {} }, { passed: null, newly });
+    if (switchFirst) g.KZ.store.useChild('ab12cd');
+    g.clock.tick(1000);
+    const shown = g.document.querySelector('.unlock');
+    assert.equal(!!shown, !switchFirst, 'switched: ' + switchFirst);
+    if (shown) click(g, '[data-act="take"]');
+    // Ege's record never gets Ela's companion.
+    assert.equal(JSON.parse(g.window.localStorage.getItem(KEY + '.ab12cd')).child.companion, 'kedi');
+  }
+});
+
+test('the picker keeps the parent\'s order, marks and focuses the last player, and names a nameless child', () => {
+  const g = screens({ [KEY]: rec('Ela'), [KEY + '.ab12cd']: rec(''), [LIST]: LIST_TWO });
+  const look = () => {
+    g.KZ.app.go('kim');
+    return [texts(g, '.kidbtn b'), texts(g, '.kidbtn.last b'), g.document.activeElement.querySelector('b').textContent];
+  };
+  assert.deepEqual(look(), [['Ela', 'İsimsiz çocuk'], ['Ela'], 'Ela']);
+  click(g, '.kidbtn[data-id="ab12cd"]');
+  assert.equal(g.KZ.store.currentChild(), 'ab12cd');
+  // The greeting keeps its word for a nameless child.
+  assert.equal(g.text('.bubble b'), 'dedektif');
+  assert.deepEqual(look(), [['Ela', 'İsimsiz çocuk'], ['İsimsiz çocuk'], 'İsimsiz çocuk']);
+});

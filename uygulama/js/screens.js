@@ -534,6 +534,7 @@
     const first = S.markStoryRead(story.id);
     const won = first ? 3 : 1;
     const newly = S.addStars(won) || [];
+    const still = sameChild();
     KZ.audio.sfx('win');
     KZ.ui.confetti(60);
     S.addHistory({
@@ -546,10 +547,10 @@
     });
     KZ.app.setActive(false);
     await KZ.audio.praise('Harika okudun!');
-    if (newly.length) await unlockPopup(newly);
+    if (newly.length && still()) await unlockPopup(newly);
     // The reward is already kept; if the child has left the quiz meanwhile, the
     // closing dialog would only cover the screen they chose.
-    if (!screenEl.isConnected) return;
+    if (!screenEl.isConnected || !still()) return;
     storyDoneDialog(won);
   }
 
@@ -568,6 +569,15 @@
   }
 
   // ---- rewards ----
+
+  // A reward shown later belongs to the child who earned it: once another
+  // child is playing, it is dropped (taking a companion would change that
+  // other child's record).
+  function sameChild() {
+    const S = KZ.store;
+    const who = typeof S.currentChild === 'function' ? S.currentChild() : '';
+    return () => (typeof S.currentChild === 'function' ? S.currentChild() : '') === who;
+  }
 
   function unlockPopup(chars) {
     const c = chars[0];
@@ -665,18 +675,19 @@
     if (v.first) onClick(root, '[data-act="first"]', v.first.run);
     onClick(root, '[data-act="second"]', v.second.run);
     const newly = (r && r.newly) || [];
-    if (newly.length) window.setTimeout(() => { unlockPopup(newly); }, 900);
+    const still = sameChild();
+    if (newly.length) window.setTimeout(() => { if (still()) unlockPopup(newly); }, 900);
   }
 
   // ---- who is playing ----
   // Shown at start and from the home screen when the computer keeps more than
   // one child; choosing loads that child's record.
 
+  // The buttons keep the parent's order: a child who cannot read yet finds
+  // their own by its place. The last player's is marked and has the focus.
   function picker() {
     const kids = KZ.store.children();
-    // The one who played last is first, for the keyboard too.
-    const order = kids.filter((c) => c.current).concat(kids.filter((c) => !c.current));
-    const buttons = order.map((c) => html`<button type="button" class="charbtn kidbtn" data-id="${c.id}"><span>${(KZ.ui.companionOf(c.companion) || { emoji: '' }).emoji}</span><b>${c.name || 'dedektif'}</b></button>`);
+    const buttons = kids.map((c) => html`<button type="button" class="charbtn kidbtn${c.current ? ' last' : ''}" data-id="${c.id}"${c.current ? html` aria-current="true"` : ''}><span>${(KZ.ui.companionOf(c.companion) || { emoji: '' }).emoji}</span><b>${c.name || 'İsimsiz çocuk'}</b></button>`);
     const root = draw(html`<div class="screen picker"><div class="logo big">🔍 Kipra Zunto</div><h1 class="pick-title">Kim oynuyor?</h1><div class="char-pick kids">${buttons}</div></div>`);
     onClick(root, '.kidbtn', (b) => {
       tap();
@@ -690,8 +701,8 @@
       try { KZ.audio.pickVoice(); } catch (e) { /* the next utterance chooses again */ }
       KZ.app.go('home');
     });
-    const first = root.querySelector('.kidbtn');
-    if (first) first.focus();
+    const last = root.querySelector('.kidbtn.last') || root.querySelector('.kidbtn');
+    if (last) last.focus();
   }
 
   // "👥 Değiştir" beside the greeting, only where there is someone to change to.

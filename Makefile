@@ -128,3 +128,4 @@ screenshots: deps-node deps-chromium emoji-font
 include setup/setup.mk
 include setup/fuzz.mk
 include bench/bench.mk
+include web/web.mk

@@ -4,6 +4,9 @@
     art/icon.svg      -> uygulama/img/icon.png  (512 x 512)
                       -> uygulama/img/icon.ico  (16, 24, 32, 48, 64, 128, 256; each PNG-compressed)
     art/tarvento.svg  -> uygulama/img/tarvento.png (560 x 138)
+    art/icon.svg      -> web/icons/icon-192.png, icon-512.png (the web app's icons)
+                      -> web/icons/icon-maskable-512.png (the icon in the middle 80 %
+                         of a full sky square, so a round or squircle mask never cuts it)
 
 The rendered files are committed, so building the program needs no renderer;
 run this only after changing an SVG. Needs rsvg-convert (Debian: librsvg2-bin).
@@ -14,6 +17,7 @@ usage: python3 art/render.py [--check]
   --check  render into memory and fail if a committed image differs
 """
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -22,6 +26,9 @@ import zlib
 
 ART = os.path.dirname(os.path.abspath(__file__))
 IMG = os.path.join(ART, '..', 'uygulama', 'img')
+WEB_ICONS = os.path.join(ART, '..', 'web', 'icons')
+# The top of the page's sky (--sky1): the splash screen and the maskable icon's margin.
+SKY = '#8fd3ff'
 ICO_SIZES = (16, 24, 32, 48, 64, 128, 256)
 PNG_SIG = b'\x89PNG\r\n\x1a\n'
 # Chunks a decoder needs; everything else (text, time, gamma guesses) is dropped.
@@ -33,13 +40,35 @@ def fail(text):
     sys.exit(1)
 
 
-def render(svg, width, height, palette=False):
+def render(svg, width, height, palette=False, source=None):
     exe = shutil.which('rsvg-convert')
     if not exe:
         fail('rsvg-convert yok: apt-get install librsvg2-bin')
-    out = subprocess.run([exe, '-w', str(width), '-h', str(height), '-f', 'png',
-                          os.path.join(ART, svg)], check=True, stdout=subprocess.PIPE).stdout
+    if source is None:
+        out = subprocess.run([exe, '-w', str(width), '-h', str(height), '-f', 'png',
+                              os.path.join(ART, svg)], check=True, stdout=subprocess.PIPE).stdout
+    else:
+        out = subprocess.run([exe, '-w', str(width), '-h', str(height), '-f', 'png'],
+                             input=source, check=True, stdout=subprocess.PIPE).stdout
     return tighten(out, width, height, palette)
+
+
+def maskable(svg):
+    """The artwork inside the safe zone (the middle 80 %) of a square filled with the sky.
+
+    Launchers cut a maskable icon to a circle or a squircle of their own; whatever
+    lies within 40 % of the centre always stays.
+    """
+    text = open(os.path.join(ART, svg), encoding='utf-8').read()
+    inner = re.sub(r'<\?xml[^>]*>', '', text).strip()
+    m = re.search(r'viewBox="([^"]+)"', inner)
+    if not m or not inner.startswith('<svg'):
+        fail(svg + ': viewBox bulunamadı')
+    body = inner[inner.index('>') + 1:inner.rindex('</svg>')]
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="512" height="512" viewBox="0 0 512 512">'
+            '<rect width="512" height="512" fill="%s"/>'
+            '<svg x="51.2" y="51.2" width="409.6" height="409.6" viewBox="%s">%s</svg></svg>'
+            % (SKY, m.group(1), body)).encode('utf-8')
 
 
 def chunk(kind, data):
@@ -109,14 +138,15 @@ def tighten(png, width, height, palette=False):
     """Keeps the essential chunks and recompresses the image data at the highest level."""
     if not png.startswith(PNG_SIG):
         fail('renderer did not produce a PNG')
-    pos, kept, idat = len(PNG_SIG), [], b''
+    pos, kept, idat, colour = len(PNG_SIG), [], b'', 6
     while pos < len(png):
         (n,) = struct.unpack('>I', png[pos:pos + 4])
         kind, data = png[pos + 4:pos + 8], png[pos + 8:pos + 8 + n]
         pos += 12 + n
         if kind == b'IHDR':
             w, h, depth, colour = struct.unpack('>IIBB', data[:10])
-            if (w, h) != (width, height) or depth != 8 or colour != 6:
+            # An image with no transparent pixel comes as plain RGB.
+            if (w, h) != (width, height) or depth != 8 or colour not in (2, 6):
                 fail('unexpected PNG from the renderer: %dx%d depth %d colour %d' % (w, h, depth, colour))
         if kind in KEEP:
             kept.append(chunk(kind, data))
@@ -124,7 +154,10 @@ def tighten(png, width, height, palette=False):
             idat += data
     raw = zlib.decompress(idat)
     if palette:
-        small = to_palette(unfilter(raw, width, height), width, height)
+        pixels = unfilter(raw, width, height, 4 if colour == 6 else 3)
+        if colour == 2:
+            pixels = b''.join(pixels[i:i + 3] + b'\xff' for i in range(0, len(pixels), 3))
+        small = to_palette(pixels, width, height)
     packed = zlib.compressobj(9, zlib.DEFLATED, 15, 9)
     body = packed.compress(raw) + packed.flush()
     full = PNG_SIG + b''.join(kept) + chunk(b'IDAT', body) + chunk(b'IEND', b'')
@@ -148,9 +181,13 @@ def outputs():
     return {
         # The page icon and the logo go into the game archive as they are, so
         # they are reduced to a palette; the icon file keeps 32-bit colour.
-        'icon.png': render('icon.svg', 512, 512, palette=True),
-        'icon.ico': ico([(s, render('icon.svg', s, s)) for s in ICO_SIZES]),
-        'tarvento.png': render('tarvento.svg', 560, 138, palette=True),
+        os.path.join(IMG, 'icon.png'): render('icon.svg', 512, 512, palette=True),
+        os.path.join(IMG, 'icon.ico'): ico([(s, render('icon.svg', s, s)) for s in ICO_SIZES]),
+        os.path.join(IMG, 'tarvento.png'): render('tarvento.svg', 560, 138, palette=True),
+        os.path.join(WEB_ICONS, 'icon-192.png'): render('icon.svg', 192, 192, palette=True),
+        os.path.join(WEB_ICONS, 'icon-512.png'): render('icon.svg', 512, 512, palette=True),
+        os.path.join(WEB_ICONS, 'icon-maskable-512.png'):
+            render('icon.svg', 512, 512, palette=True, source=maskable('icon.svg')),
     }
 
 
@@ -158,12 +195,12 @@ def main(argv):
     check = '--check' in argv[1:]
     stale = []
     for name, data in outputs().items():
-        path = os.path.normpath(os.path.join(IMG, name))
+        path = os.path.normpath(name)
         old = open(path, 'rb').read() if os.path.exists(path) else None
         if old == data:
             continue
         if check:
-            stale.append(name)
+            stale.append(os.path.relpath(path, os.path.join(ART, '..')))
             continue
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path + '.tmp', 'wb') as f:

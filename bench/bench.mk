@@ -11,7 +11,7 @@ BENCH_TABLE := node bench/table.js
 BENCH_WINE_RUNS ?= 21
 BENCH_FLOOR := $(CURDIR)/build/bench/kz_install_floor.exe
 
-.PHONY: bench bench-trace bench-size bench-browser bench-wine bench-table-trace
+.PHONY: bench bench-trace bench-size bench-browser bench-web bench-wine bench-table-trace
 
 # Every benchmark runs even when an earlier one fails, so one run shows every figure.
 bench: deps-node deps-chromium
@@ -19,6 +19,7 @@ bench: deps-node deps-chromium
 	@status=0; \
 	$(MAKE) --no-print-directory bench-size || status=1; \
 	$(MAKE) --no-print-directory bench-browser || status=1; \
+	$(MAKE) --no-print-directory bench-web || status=1; \
 	$(MAKE) --no-print-directory bench-table-trace || status=1; \
 	$(MAKE) --no-print-directory bench-wine || status=1; \
 	$(BENCH_TABLE) print || status=1; \
@@ -48,6 +49,10 @@ bench-size:
 # Home screen, JS heap after level rounds, store save, adaptive pick.
 bench-browser: deps-node deps-chromium
 	node bench/browser.js
+
+# Start → home screen of the installed web app with the network off, beside the file:// start.
+bench-web: deps-node deps-chromium
+	node bench/web-start.js
 
 # First installation under Wine against the floor program, on the same payload.
 bench-wine: setup-cross $(BENCH_FLOOR)

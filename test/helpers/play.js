@@ -8,6 +8,62 @@ const assert = require('node:assert/strict');
 const fakeSpeech = require('./fake-speech');
 const { openGame, until, tick, restStage } = require('./browser');
 
+// Pages whose child plays by touch alone (see useTouch): each holds its
+// DevTools session, through which strokes and drags go as finger movements.
+const fingers = new WeakMap();
+
+/**
+ * From now on the page is played by touch only: every press is a tap, every
+ * traced stroke and dragged tile a finger. The browser context needs hasTouch.
+ */
+async function useTouch(page) {
+  if (!fingers.has(page)) fingers.set(page, await page.context().newCDPSession(page));
+}
+
+// Chromium takes a tap that comes right after a finger lifted from a stroke as
+// part of that gesture and sends no click; a child's hand takes longer anyway.
+const TAP_AFTER_STROKE_MS = 350;
+const lifted = new WeakMap();
+
+// A press as this page's child makes it: a tap, or a click of the mouse.
+async function press(locator) {
+  const page = locator.page();
+  if (!fingers.has(page)) { await locator.click(); return; }
+  const wait = (lifted.get(page) || 0) + TAP_AFTER_STROKE_MS - Date.now();
+  if (wait > 0) await new Promise((r) => setTimeout(r, wait));
+  await locator.tap();
+}
+
+// A finger or the mouse put down at the first point, moved through the others
+// (`steps` movements between two points), and lifted.
+async function drag(page, pts, steps) {
+  const cdp = fingers.get(page);
+  if (!cdp) {
+    await page.mouse.move(...pts[0]);
+    await page.mouse.down();
+    for (const p of pts.slice(1)) await page.mouse.move(...p, { steps });
+    await page.mouse.up();
+    return;
+  }
+  const touch = (type, [x, y]) => cdp.send('Input.dispatchTouchEvent', {
+    type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }],
+  });
+  await touch('touchStart', pts[0]);
+  let last = pts[0];
+  for (const p of pts.slice(1)) {
+    for (let k = 1; k <= steps; k++) {
+      await touch('touchMove', [last[0] + (p[0] - last[0]) * k / steps, last[1] + (p[1] - last[1]) * k / steps]);
+    }
+    last = p;
+  }
+  // The finger rests before it lifts, as a child's does at a stroke's end: lifted
+  // while moving fast, it would start a fling, and the next tap would only stop it.
+  await new Promise((r) => setTimeout(r, 60));
+  await touch('touchMove', last);
+  await touch('touchEnd', last);
+  lifted.set(page, Date.now());
+}
+
 // Speech ends quickly so rounds move on at the pace of their own pauses.
 const SPEECH = fakeSpeech.script({ voices: fakeSpeech.VOICES, startDelay: 5, duration: 20 });
 
@@ -105,7 +161,7 @@ async function options(page) {
 }
 
 async function pressOption(page, i) {
-  await page.locator('#stage .opts .opt').nth(i).click();
+  await press(page.locator('#stage .opts .opt').nth(i));
 }
 
 // Index of the right option of a choice question, found as a child would:
@@ -113,7 +169,7 @@ async function pressOption(page, i) {
 async function rightOption(page, q) {
   q = q || await page.evaluate(readStage);
   if (!q.listen) return q.opt === undefined ? -1 : q.opt;
-  const said = await hear(page, () => page.locator('#stage .speaker').click());
+  const said = await hear(page, () => press(page.locator('#stage .speaker')));
   const opts = await options(page);
   if (q.letterSound) {
     // A letter is heard as its sound; the sound table tells which letter makes it.
@@ -158,13 +214,10 @@ async function traceBox(page) {
   });
 }
 
-// Draws with the mouse through points given as fractions of the square.
+// Draws with the mouse (or the finger) through points given as fractions of the square.
 async function stroke(page, box, pts) {
   const at = ([fx, fy]) => [box.left + fx * box.size, box.top + fy * box.size];
-  await page.mouse.move(...at(pts[0]));
-  await page.mouse.down();
-  for (const p of pts.slice(1)) await page.mouse.move(...at(p), { steps: 3 });
-  await page.mouse.up();
+  await drag(page, pts.map(at), 3);
 }
 
 // Paints over the guide letter row by row, staying on its pixels.
@@ -178,7 +231,7 @@ async function traceLetter(page, box) {
 // Traces the letter, then presses "Bitti".
 async function trace(page) {
   await traceLetter(page);
-  await page.locator('#stage .btn.grass').click();
+  await press(page.locator('#stage .btn.grass'));
 }
 
 // ---- Arrangement boards -----------------------------------------------------
@@ -239,7 +292,7 @@ async function centre(locator) {
 async function placeTiles(page, order, drag) {
   const tile = (k) => page.locator('#stage .tb-tray .tile[data-kzt="' + k + '"]');
   if (!drag) {
-    for (const k of order) await tile(k).click();
+    for (const k of order) await press(tile(k));
     return;
   }
   const empty = await page.evaluate(() => [...document.querySelectorAll('#stage .tb-slots > .slot')]
@@ -248,10 +301,7 @@ async function placeTiles(page, order, drag) {
     await restStage(page);
     const a = await centre(tile(order[j]));
     const b = await centre(page.locator('#stage .tb-slots > .slot').nth(empty[j]));
-    await page.mouse.move(a.x, a.y);
-    await page.mouse.down();
-    await page.mouse.move(b.x, b.y, { steps: 6 });
-    await page.mouse.up();
+    await drag(page, [[a.x, a.y], [b.x, b.y]], 6);
   }
 }
 
@@ -302,12 +352,12 @@ async function answer(page, opts = {}) {
     const cards = page.locator('#stage .listen-card');
     const n = await cards.count();
     const heard = [];
-    for (let i = 0; i < n; i++) heard.push(lowerTr(await hear(page, () => cards.nth(i).locator('.lc-play').click())));
+    for (let i = 0; i < n; i++) heard.push(lowerTr(await hear(page, () => press(cards.nth(i).locator('.lc-play')))));
     const right = heard.indexOf(q.read);
     assert.ok(right >= 0, 'no card reads ' + q.read + ': ' + heard.join(', '));
     const wrong = opts.wrong ? heard.findIndex((h) => h !== q.read) : -1;
-    if (wrong >= 0) await cards.nth(wrong).locator('.lc-pick').click();
-    await cards.nth(right).locator('.lc-pick').click();
+    if (wrong >= 0) await press(cards.nth(wrong).locator('.lc-pick'));
+    await press(cards.nth(right).locator('.lc-pick'));
     return { game: q.game, wrong: wrong >= 0 };
   }
   const i = await rightOption(page, q);
@@ -344,8 +394,8 @@ async function nextQuestion(page, from) {
 async function companion(page, how = 'take') {
   if (!(await page.$('.modal .unlock'))) return null;
   const line = await page.textContent('.modal .unlock p');
-  if (how === 'later') await page.click('.modal-bg [data-act="later"]');
-  else await page.click('text=Benimle gelsin!');
+  if (how === 'later') await press(page.locator('.modal-bg [data-act="later"]'));
+  else await press(page.locator('text=Benimle gelsin!'));
   return line;
 }
 
@@ -424,7 +474,7 @@ async function enterPanel(page, tab, opts = {}) {
 }
 
 module.exports = {
-  SPEECH, open, hear, question, readStage, gameOf, options, rightOption, answer, answerRight,
+  SPEECH, open, useTouch, press, hear, question, readStage, gameOf, options, rightOption, answer, answerRight,
   guideRows, traceBox, stroke, traceLetter, trace, tileTargets, tileOrder, solveTiles,
   nextQuestion, companion, playRound, untilShown, openGate, enterPanel, lowerTr, upperTr, until, tick, restStage,
 };

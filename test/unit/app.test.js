@@ -123,6 +123,29 @@ describe('init', () => {
     assert.equal(fire('.other'), false);
     assert.equal(fire('.board'), false);
   });
+
+  // The page of these tests is served over http, as the web app is.
+  test('on the web a finger\'s long press opens no menu in the child\'s screens; the panel, fields and the mouse keep theirs', () => {
+    const g = setup({ start: true });
+    const doc = g.document;
+    doc.getElementById('app').innerHTML =
+      '<div class="screen home"><p class="pic">x</p><input class="inp"></div>' +
+      '<div class="screen parent"><p class="note">y</p></div>';
+    const fire = (sel, pointerType) => {
+      const ev = new g.window.MouseEvent('contextmenu', { bubbles: true, cancelable: true });
+      if (pointerType) Object.defineProperty(ev, 'pointerType', { value: pointerType });
+      doc.querySelector(sel).dispatchEvent(ev);
+      return ev.defaultPrevented;
+    };
+    const cases = [
+      ['.pic', 'touch', true],
+      ['.pic', 'pen', true],
+      ['.pic', 'mouse', false],
+      ['.inp', 'touch', false],
+      ['.note', 'touch', false],
+    ];
+    assert.deepEqual(cases.map(([sel, kind]) => fire(sel, kind)), cases.map((c) => c[2]));
+  });
 });
 
 describe('play-time clock', () => {
@@ -210,6 +233,31 @@ describe('voice advisory', () => {
     assert.match(items[0], /Microsoft Edge.*Kurulum\.bat.*Kurmadan_Dene\.bat/);
     assert.match(items[1], /Ayarlar.*Saat ve dil.*Konuşma.*Ses ekle.*Türkçe/);
     assert.match(items[2], /Veli Paneli.*Ses Stüdyosu/);
+  });
+
+  // The web app on another system names that system's way to a Turkish voice; on
+  // Windows (and whatever cannot be told apart from it) the advice stays as it was.
+  test('on the web the advice names the device\'s own way to a Turkish voice', () => {
+    const cases = [
+      ['Mozilla/5.0 (Linux; Android 14; SM-X200) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/140.0 Safari/537.36', /Metin okuma çıkışı.*Konuşma hizmetleri.*Ses verilerini yükle.*Türkçe/],
+      ['Mozilla/5.0 (X11; CrOS x86_64 14541.0.0) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/140.0 Safari/537.36', /Erişilebilirlik.*Metin okuma.*Türkçe/],
+      ['Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/140.0 Safari/537.36', /metin okuma \(konuşma sentezi\).*Türkçe/],
+    ];
+    for (const [ua, way] of cases) {
+      const g = setup({ start: true, ua });
+      g.clock.tick(1800);
+      const items = [...shown(g).querySelectorAll('ol li')].map((li) => li.textContent);
+      assert.equal(items.length, 2, ua);
+      assert.match(items[0], way, ua);
+      assert.match(items[0], /^Bu cihaza Türkçe bir ses ekleyin \(internetsiz de çalışır\): .*\. Sonra oyunu yeniden açın\.$/);
+      assert.doesNotMatch(shown(g).textContent, /Edge|Kurulum\.bat|Kurmadan_Dene|Windows|Saat ve dil/, ua);
+      assert.match(items[1], /Veli Paneli.*Ses Stüdyosu/);
+    }
+    const win = setup({ start: true, ua: 'Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/140.0 Safari/537.36' });
+    win.clock.tick(1800);
+    const items = [...shown(win).querySelectorAll('ol li')].map((li) => li.textContent);
+    assert.equal(items.length, 3);
+    assert.match(items[0], /Microsoft Edge.*Kurulum\.bat/);
   });
 
   test('"Sesi dene" speaks GEMİ and stays; "Tamam" sets the flag; ✕ does not', () => {

@@ -66,6 +66,7 @@ function panel(opts = {}) {
     seed: opts.seed,
     before: (w) => {
       w.scrollTo = () => {};
+      if (opts.ua) Object.defineProperty(w.navigator, 'userAgent', { get: () => opts.ua });
       quietDialogs(w, alerts, opts.confirm);
     },
   });
@@ -411,6 +412,19 @@ describe('voice studio', () => {
     assert.deepEqual(g.of('testVoice')[1], ['Microsoft Tolga - TURKISH (Turkey)', 'Bu sesi seçtiniz. Ma, me, masa.']);
     assert.notEqual(g.$('.voices'), before, 'redrawn');
     assert.deepEqual(g.texts('.tab.on'), ['🎙️ Ses Stüdyosu']);
+  });
+
+  test('on an Android tablet the studio names the device\'s way to a Turkish voice, never Edge or Windows', () => {
+    const ua = 'Mozilla/5.0 (Linux; Android 14; SM-X200) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/140.0 Safari/537.36';
+    const none = panel({ tab: 'ses', ua, audio: { info: { voice: null, tr: [] } } });
+    const w = none.$('.pbody .warn').textContent;
+    assert.match(w, /^Bu cihazda hiç Türkçe ses yok; Türkçe kelimeler yabancı bir aksanla okunur\./);
+    assert.match(w, /Çözüm 1: Cihazın ayarlarından Türkçe bir ses ekleyin: Ayarlar → Erişilebilirlik → Metin okuma çıkışı/);
+    assert.match(w, /Çözüm 2: Aşağıdan harf seslerini kendi sesinizle kaydedin\./);
+    assert.doesNotMatch(w, /Çözüm 3|Kurulum\.bat|Windows|Edge/);
+    const g = panel({ tab: 'ses', ua, audio: { info: { voice: TOLGA.name, natural: false, tr: [TOLGA], onlineFailed: false } } });
+    assert.match(g.$('.pbody .warn').textContent, /^Şu an kullanılan ses doğal \(net\) bir ses değil\. Daha net bir ses için cihazın ayarlarından Türkçe bir ses ekleyin: Ayarlar → /);
+    assert.doesNotMatch(g.$('.pbody .card').textContent, /Edge/);
   });
 
   test('no Turkish voice: three solutions and no rows; a voice that is not natural gets its warning', () => {

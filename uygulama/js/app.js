@@ -14,6 +14,9 @@
   let active = false;
   let lastInteract = Date.now();
   let started = false;
+  let interacted = false;
+  // The route on screen, as go drew it.
+  let shown = '';
 
   function setActive(v) {
     active = !!v;
@@ -26,19 +29,26 @@
     document.querySelectorAll('.modal-bg').forEach((bg) => bg.remove());
     const rec = KZ.store.get();
     try { window.scrollTo(0, 0); } catch (e) { /* not every host can scroll */ }
+    shown = draw(name, rec);
+    web.idle();
+  }
+
+  // Draws the screen of a route; returns the route actually shown.
+  function draw(name, rec) {
     const S = KZ.screens;
     // The picker comes before the welcome screen: it chooses whose record that is.
-    if (name === 'kim' && typeof S.picker === 'function' && manyChildren()) { S.picker(); return; }
-    if (name === 'onboarding' || !rec.onboarded) { S.onboarding(); return; }
-    if (name.indexOf('cat:') === 0) { S.category(name.slice(4)); return; }
+    if (name === 'kim' && typeof S.picker === 'function' && manyChildren()) { S.picker(); return 'kim'; }
+    if (name === 'onboarding' || !rec.onboarded) { S.onboarding(); return 'onboarding'; }
+    if (name.indexOf('cat:') === 0) { S.category(name.slice(4)); return name; }
     if (name === 'parent') {
       // The panel script may be missing from a partial install; the child still gets a screen.
-      if (KZ.parent && typeof KZ.parent.render === 'function') KZ.parent.render();
-      else S.home();
-      return;
+      if (KZ.parent && typeof KZ.parent.render === 'function') { KZ.parent.render(); return 'parent'; }
+      S.home();
+      return 'home';
     }
-    if (SCREEN_ROUTES.indexOf(name) >= 0) S[name]();
-    else S.home();
+    if (SCREEN_ROUTES.indexOf(name) >= 0) { S[name](); return name; }
+    S.home();
+    return 'home';
   }
 
   // With one child the game starts as it always has; with more, on the picker.
@@ -48,9 +58,11 @@
 
   function touched() {
     lastInteract = Date.now();
+    interacted = true;
   }
 
   function clockTick() {
+    web.idle();
     if (!active) return;
     if (document.visibilityState !== 'visible') return;
     if (Date.now() - lastInteract >= IDLE_MS) return;
@@ -58,9 +70,35 @@
   }
 
   // A long press on a movable tile or the tracing board must drag or draw, not open a menu.
+  // On a tablet (the web app) a finger's long press opens none anywhere in the child's
+  // screens either: the system's menu over a picture is no place for a child. The
+  // panel and the text fields keep theirs, and so does a mouse's right click.
   function onContextMenu(e) {
     const t = e.target;
-    if (t && typeof t.closest === 'function' && t.closest('.tile, .trace-wrap')) e.preventDefault();
+    if (!t || typeof t.closest !== 'function') return;
+    if (t.closest('.tile, .trace-wrap')) { e.preventDefault(); return; }
+    if (web.onWeb && byFinger(e) && !t.closest('.screen.parent, input, textarea, select')) e.preventDefault();
+  }
+
+  function byFinger(e) {
+    if (e.pointerType) return e.pointerType === 'touch' || e.pointerType === 'pen';
+    return !!(e.sourceCapabilities && e.sourceCapabilities.firesTouchEvents);
+  }
+
+  // A dialog is laid over the part of the page that can be seen: above a phone's
+  // keyboard, not behind it. Browsers that shrink the page for the keyboard need
+  // nothing of this; the others report the visible part only here.
+  function fitDialogs() {
+    const vv = window.visualViewport;
+    if (!vv || typeof vv.addEventListener !== 'function') return;
+    const root = document.documentElement;
+    const fit = () => {
+      root.style.setProperty('--seen-h', Math.round(vv.height) + 'px');
+      root.style.setProperty('--seen-top', Math.round(vv.offsetTop) + 'px');
+    };
+    vv.addEventListener('resize', fit);
+    vv.addEventListener('scroll', fit);
+    fit();
   }
 
   function readFlag() {
@@ -71,8 +109,53 @@
     try { window.sessionStorage.setItem(VOICE_FLAG, '1'); } catch (e) { /* comes back next load */ }
   }
 
+  // ---- Where a Turkish voice comes from on this device --------------------------
+  // The advice of the Windows program (Edge, the ZIP's start files, the Windows
+  // settings) holds under file:// and on Windows. The web app on any other system
+  // names that system's own way to add a Turkish voice instead.
+  function deviceSystem() {
+    if (!web.onWeb) return 'windows';
+    const uad = navigator.userAgentData;
+    const p = String((uad && uad.platform) || '');
+    const ua = String(navigator.userAgent || '');
+    if (/Windows/.test(p + ' ' + ua)) return 'windows';
+    if (/Android/.test(p + ' ' + ua)) return 'android';
+    if (/Chrome ?OS/.test(p) || /\bCrOS\b/.test(ua)) return 'chromeos';
+    // An iPad asks for the desktop site and says Macintosh; its touch screen tells.
+    if (/iPhone|iPad|iPod/.test(ua) || (/Macintosh/.test(ua) && navigator.maxTouchPoints > 1)) return 'ios';
+    if (/macOS/.test(p) || /Macintosh/.test(ua)) return 'mac';
+    if (/Linux/.test(p) || /\bX11\b|Linux (x86_64|aarch64|armv|i686)/.test(ua)) return 'linux';
+    return 'windows';
+  }
+
+  // The steps to a Turkish voice on this system, as a fragment; null on Windows.
+  function voiceWay() {
+    const html = KZ.ui.html;
+    switch (deviceSystem()) {
+      case 'android':
+        return html`<b>Ayarlar</b> → <b>Erişilebilirlik</b> → <b>Metin okuma çıkışı</b> → tercih edilen motorun (<b>Konuşma hizmetleri</b>) ayarları → <b>Ses verilerini yükle</b> → <b>Türkçe</b>`;
+      case 'chromeos':
+        return html`<b>Ayarlar</b> → <b>Erişilebilirlik</b> → <b>Metin okuma</b> → <b>Metin okuma sesi ayarları</b> → <b>Türkçe</b>`;
+      case 'linux':
+        return html`sistemin <b>metin okuma (konuşma sentezi)</b> ayarlarından <b>Türkçe</b> bir ses kurun`;
+      case 'mac':
+        return html`<b>Sistem Ayarları</b> → <b>Erişilebilirlik</b> → <b>Sesli İçerik</b> → <b>Sistem sesi</b> → <b>Sesleri Yönet</b> → <b>Türkçe</b>`;
+      case 'ios':
+        return html`<b>Ayarlar</b> → <b>Erişilebilirlik</b> → <b>Sesli İçerik</b> → <b>Sesler</b> → <b>Türkçe</b>`;
+      default:
+        return null;
+    }
+  }
+
   function adviceItems(isEdge) {
     const html = KZ.ui.html;
+    const way = voiceWay();
+    if (way) {
+      return [
+        html`Bu cihaza Türkçe bir ses ekleyin (internetsiz de çalışır): ${way}. Sonra oyunu yeniden açın.`,
+        html`Harfleri, heceleri ve kelimeleri kendi sesinizle kaydedin: <b>Veli Paneli</b> → <b>Ses Stüdyosu</b>.`,
+      ];
+    }
     const first = isEdge
       ? html`İnternete bağlanın, sonra programı kapatıp yeniden açın: Edge'in doğal Türkçe sesleri (<b>Emel</b>, <b>Ahmet</b>) internet üzerinden gelir ve çok nettir.`
       : html`Programı <b>Microsoft Edge</b> ile açın: ZIP klasöründeki <b>Kurulum.bat</b> ile kurun ya da kurmadan denemek için <b>Kurmadan_Dene.bat</b> ile açın. Edge'in doğal Türkçe sesleri (<b>Emel</b>, <b>Ahmet</b>) çok nettir. İnternet gerekir.`;
@@ -112,6 +195,78 @@
     m.el.querySelector('[data-act="ok"]').addEventListener('click', () => { writeFlag(); m.close(); });
   }
 
+  // ---- The web app (served over http or https; never under file://) -------------
+  // The offline worker keeps one build of the game's files. A newer build, fetched
+  // by the browser in the background, takes over only at a quiet moment: before the
+  // child has touched anything since the start, or on the home screen with no dialog
+  // open, never inside a round. The page then loads again whole, so it never runs
+  // scripts of two builds.
+  const web = (function () {
+    const onWeb = /^https?:$/.test(window.location.protocol);
+    let reg = null;
+    let reloading = false;
+    let reloadDue = false;
+    let kept = null;
+
+    function quiet() {
+      if (active || document.querySelector('.modal-bg')) return false;
+      return !interacted || shown === 'home';
+    }
+
+    function idle() {
+      if (!reg || reloading || !quiet()) return;
+      if (reloadDue) {
+        reloading = true;
+        window.location.reload();
+      } else if (reg.waiting && navigator.serviceWorker.controller) {
+        reg.waiting.postMessage({ type: 'kz-take-over' });
+      }
+    }
+
+    function watch(r) {
+      reg = r;
+      r.addEventListener('updatefound', () => {
+        const w = r.installing;
+        if (w) w.addEventListener('statechange', () => { if (w.state === 'installed') idle(); });
+      });
+      idle();
+    }
+
+    // Asked once at the start: an installed app usually gets it without a question.
+    function keepStorage() {
+      const st = navigator.storage;
+      if (!st || typeof st.persisted !== 'function') { kept = Promise.resolve(null); return; }
+      kept = st.persisted()
+        .then((yes) => yes || (typeof st.persist === 'function' ? st.persist() : false))
+        .then((yes) => !!yes, () => null);
+    }
+
+    function start() {
+      if (!onWeb) return;
+      keepStorage();
+      const sw = navigator.serviceWorker;
+      if (!sw || typeof sw.register !== 'function') return;
+      // Only a page that ran under a worker reloads for a new one; the first visit
+      // already has the files of the build the worker just stored.
+      if (sw.controller) {
+        sw.addEventListener('controllerchange', () => { reloadDue = true; idle(); });
+      }
+      sw.register('sw.js', { scope: './', updateViaCache: 'none' }).then(watch, (e) => {
+        console.warn('Çevrimdışı çalışma kurulamadı', e);
+      });
+    }
+
+    // Whether the browser keeps this device's storage for good: true or false on
+    // the web, null where the question does not arise (under file://).
+    function storageKept() {
+      if (!onWeb) return Promise.resolve(null);
+      if (!kept) keepStorage();
+      return kept;
+    }
+
+    return { onWeb, start, idle, storageKept };
+  })();
+
   function init() {
     if (started) return;
     started = true;
@@ -120,10 +275,12 @@
     document.addEventListener('keydown', touched, { passive: true });
     window.setInterval(clockTick, CLOCK_MS);
     document.addEventListener('contextmenu', onContextMenu);
+    fitDialogs();
     go(manyChildren() ? 'kim' : 'home');
     window.setTimeout(voiceCheck, ADVISORY_DELAY_MS);
+    web.start();
   }
 
-  KZ.app = { go, setActive, init, voiceCheck };
+  KZ.app = { go, setActive, init, voiceCheck, voiceWay, storageKept: web.storageKept };
   document.addEventListener('DOMContentLoaded', init);
 })();

@@ -145,7 +145,7 @@
         html`<p>Bu bölüm büyükler içindir.<br>Devam etmek için işlemi çözün:</p>`,
         html`<div class="gate-q">${a} × ${b} = ?</div>`,
         html`<input class="inp center" type="text" inputmode="numeric" pattern="[0-9]*" maxlength="3" `,
-          html`autocomplete="off" aria-label="Sonuç">`,
+          html`autocomplete="off" enterkeyhint="go" aria-label="Sonuç">`,
         html`<div class="err" aria-live="polite"></div>`,
         html`<button type="button" class="btn grass">Gir</button>`,
       html`</div>`));
@@ -216,6 +216,18 @@
 
   const NO_VOICE_WARNING = html`<div class="warn">⚠️ Bu bilgisayarda Türkçe otomatik ses bulunamadı. Harf seslerini <b>Ses Stüdyosu</b> sekmesinde kendi sesinizle kaydedin ya da Windows ayarlarından (<b>Saat ve dil</b> → <b>Konuşma</b>) Türkçe bir ses ekleyin.</div>`;
 
+  // This system's way to a Turkish voice when it is not Windows (the web app on a
+  // tablet, a Chromebook, ...); null where the Windows advice holds.
+  function voiceWay() {
+    return KZ.app && typeof KZ.app.voiceWay === 'function' ? KZ.app.voiceWay() : null;
+  }
+
+  function noVoiceWarning() {
+    const way = voiceWay();
+    if (!way) return NO_VOICE_WARNING;
+    return html`<div class="warn">⚠️ Bu cihazda Türkçe otomatik ses bulunamadı. Harf seslerini <b>Ses Stüdyosu</b> sekmesinde kendi sesinizle kaydedin ya da cihazın ayarlarından Türkçe bir ses ekleyin: ${way}.</div>`;
+  }
+
   function kpi(v, label) {
     return html`<div class="kpi"><b>${v}</b><span>${label}</span></div>`;
   }
@@ -264,7 +276,7 @@
     const st = struggles();
     const top = (k) => st[k].slice(0, 5).map((e) => e.key).join(', ') || '—';
     el.innerHTML = String(join(
-      noVoice ? NO_VOICE_WARNING : '',
+      noVoice ? noVoiceWarning() : '',
       kpis(r),
       html`<div class="card"><h3>Seviye ilerlemesi</h3><div class="lvl-list">${levels().map((l) => levelRow(l, r))}</div></div>`,
       html`<div class="card"><h3>Kısa değerlendirme</h3>`,
@@ -413,17 +425,32 @@
     html`<p><b>Çözüm 3:</b> Aşağıdan harf seslerini kendi sesinizle kaydedin.</p>`,
     html`</div>`);
 
+  function noTurkishVoice(way) {
+    if (!way) return NO_TURKISH_VOICE;
+    return join(
+      html`<div class="warn">Bu cihazda hiç Türkçe ses yok; Türkçe kelimeler yabancı bir aksanla okunur.`,
+      html`<p><b>Çözüm 1:</b> Cihazın ayarlarından Türkçe bir ses ekleyin: ${way}. İnternetsiz de çalışır; `,
+      html`sonra oyunu yeniden açın.</p>`,
+      html`<p><b>Çözüm 2:</b> Aşağıdan harf seslerini kendi sesinizle kaydedin.</p>`,
+      html`</div>`);
+  }
+
   function voiceCard(info) {
     const tr = info.tr || [];
-    if (!tr.length) return join(html`<div class="card"><h3>🔈 Otomatik ses seçimi</h3>`, NO_TURKISH_VOICE, html`</div>`);
+    const way = voiceWay();
+    if (!tr.length) return join(html`<div class="card"><h3>🔈 Otomatik ses seçimi</h3>`, noTurkishVoice(way), html`</div>`);
     const why = info.onlineFailed
-      ? 'İnternet bağlantısı olmadığı için doğal ses kullanılamıyor.'
-      : 'Programı Microsoft Edge ile açarsanız doğal Türkçe sesler (Emel, Ahmet) listede görünür.';
+      ? html`İnternet bağlantısı olmadığı için doğal ses kullanılamıyor.`
+      : way ? html`Daha net bir ses için cihazın ayarlarından Türkçe bir ses ekleyin: ${way}.`
+        : html`Programı Microsoft Edge ile açarsanız doğal Türkçe sesler (Emel, Ahmet) listede görünür.`;
+    const note = way
+      ? html`işaretli sesler en nettir; bunlar internet bağlantısı varken çalışır. İnternet yokken oyun kendiliğinden cihazdaki Türkçe sese geçer.</p>`
+      : join(html`işaretli sesler en nettir; bunlar program Microsoft Edge ile açıldığında ve internet `,
+        html`bağlantısı varken çalışır. İnternet yokken oyun kendiliğinden bilgisayardaki Türkçe sese geçer.</p>`);
     return join(
       html`<div class="card"><h3>🔈 Otomatik ses seçimi</h3>`,
       html`<p class="muted">Sesleri dinleyin ve en net olanı seçin. <b>Natural / Doğal</b> olarak `,
-      html`işaretli sesler en nettir; bunlar program Microsoft Edge ile açıldığında ve internet `,
-      html`bağlantısı varken çalışır. İnternet yokken oyun kendiliğinden bilgisayardaki Türkçe sese geçer.</p>`,
+      note,
       html`<div class="voices">${tr.map((v, i) => voiceRow(v, i, info))}</div>`,
       info.natural ? '' : html`<div class="warn">Şu an kullanılan ses doğal (net) bir ses değil. ${why}</div>`,
       html`</div>`);
@@ -554,7 +581,7 @@
     const voiceKnown = voices.some((v) => v.voiceURI === s.voiceURI);
     return join(
       html`<div class="card settings"><h3>⚙️ Ayarlar</h3>`,
-        html`<label>Çocuğun adı<input class="inp" type="text" data-f="name" maxlength="16" autocomplete="off" value="${r.child.name}"></label>`,
+        html`<label>Çocuğun adı<input class="inp" type="text" data-f="name" maxlength="16" autocomplete="off" autocapitalize="words" autocorrect="off" spellcheck="false" enterkeyhint="done" value="${r.child.name}"></label>`,
         html`<label>Seviye geçme eşiği (ilk denemede doğru oranı)<select class="inp" data-f="passPct">${
           pass.map((p) => option(p, '%' + p, p === Number(s.passPct)))}</select></label>`,
         html`<label>Konuşma hızı: <b data-rate>${rate.toFixed(2)}</b>`,
@@ -589,6 +616,7 @@
       html`<h3>💾 Yedekleme</h3>`,
       html`<p class="muted">Çocuğun ilerlemesi bu bilgisayarda saklanır. Yedek dosyasıyla ilerlemeyi başka `,
         html`bir bilgisayara taşıyabilirsiniz. Ses kayıtları yedeğe dâhil değildir.</p>`,
+      html`<p data-kept hidden></p>`,
       html`<div class="row">`,
         html`<button type="button" class="btn grass" data-act="export">⬇️ Yedeği indir</button>`,
         many ? html`<button type="button" class="btn grass" data-act="export-all">⬇️ Tüm çocukları yedekle</button>` : '',
@@ -635,7 +663,24 @@
     });
   }
 
+  const STORAGE_KEPT = 'Bu cihaz kaydı kalıcı olarak saklıyor.';
+  const STORAGE_MAY_CLEAR = 'Tarayıcı yer darlığında kaydı silebilir: düzenli yedek alın.';
+
+  // On the web the browser may clear a site's storage when space runs short; the
+  // adult learns whether this one is kept for good. Under file:// nothing is shown.
+  function showKept(el) {
+    const line = el.querySelector('[data-kept]');
+    if (!line || !KZ.app || typeof KZ.app.storageKept !== 'function') return;
+    KZ.app.storageKept().then((kept) => {
+      if (kept === null || !line.isConnected) return;
+      line.textContent = kept ? STORAGE_KEPT : STORAGE_MAY_CLEAR;
+      line.className = kept ? 'muted' : 'warn';
+      line.hidden = false;
+    }, () => {});
+  }
+
   function bindBackup(el) {
+    showKept(el);
     el.querySelector('[data-act="export"]').addEventListener('click', download);
     const all = el.querySelector('[data-act="export-all"]');
     if (all) all.addEventListener('click', downloadFamily);

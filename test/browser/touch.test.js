@@ -1,0 +1,132 @@
+'use strict';
+// Fingers only, at a tablet's and a phone's size: every control a finger can
+// press is at least 44 px each way, nothing runs past the screen's edge (the
+// voice studio at 360 px included), hover lifts stay off, the name fields are
+// set up for an on-screen keyboard, and a long press opens no menu in the
+// child's screens on the web while a mouse's right click keeps the Part's rule.
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { launch, quiet } = require('../helpers/browser');
+const P = require('../helpers/play');
+
+const record = {
+  onboarded: true,
+  child: { name: 'Ela', companion: 'kedi' },
+  unlocked: 3,
+  badges: { 1: true, 2: true },
+  stars: 12,
+};
+
+// Every control a finger may press on the screen now shown, with its size; a
+// check box counts by its label, which takes the press.
+function controls() {
+  const seen = (el) => {
+    const r = el.getBoundingClientRect();
+    const cs = getComputedStyle(el);
+    return r.width > 0 && r.height > 0 && cs.visibility !== 'hidden';
+  };
+  const out = [];
+  const all = document.querySelectorAll('button, a[href], select, input, label.chk, label.filebtn, [role="button"]');
+  for (const el of all) {
+    if (el.matches('input[type="hidden"], input[type="file"]')) continue;
+    if (el.matches('input[type="checkbox"]') && el.closest('label.chk')) continue;
+    if (!seen(el)) continue;
+    const r = el.getBoundingClientRect();
+    const name = el.tagName.toLowerCase() + (el.className ? '.' + String(el.className).trim().split(/\s+/).join('.') : '') +
+      ' "' + (el.textContent || el.value || '').trim().slice(0, 20) + '"';
+    out.push({ name, w: Math.round(r.width * 10) / 10, h: Math.round(r.height * 10) / 10 });
+  }
+  return out;
+}
+
+const wide = () => Math.max(document.documentElement.scrollWidth, document.body.scrollWidth) - window.innerWidth;
+
+// The screens of the child and the panel's tabs, each drawn in turn.
+const ROUTES = ['home', 'map', 'letters', 'progress', 'stories', 'cat:harf', 'cat:kelime'];
+
+async function sweep(page, size) {
+  const small = [];
+  const overflow = [];
+  const look = async (where) => {
+    for (const c of await page.evaluate(controls)) {
+      if (c.w < 44 || c.h < 44) small.push(size + ' ' + where + ': ' + c.name + ' ' + c.w + '×' + c.h);
+    }
+    const over = await page.evaluate(wide);
+    if (over > 0) overflow.push(size + ' ' + where + ': ' + over + ' px');
+  };
+  for (const r of ROUTES) {
+    await page.evaluate((x) => KZ.app.go(x), r);
+    await look(r);
+  }
+  await page.evaluate(() => KZ.app.go('home'));
+  await P.enterPanel(page);
+  const tabs = await page.$$eval('.tabs .tab', (ts) => ts.map((t) => t.getAttribute('data-tab')));
+  assert.ok(tabs.length >= 4, 'the panel has its tabs');
+  for (const t of tabs) {
+    await page.click('.tabs .tab[data-tab="' + t + '"]');
+    await page.waitForSelector('.tabs .tab.on[data-tab="' + t + '"]');
+    await look('panel ' + t);
+  }
+  await page.evaluate(() => KZ.app.go('home'));
+  await P.openGate(page);
+  await look('gate');
+  return { small, overflow };
+}
+
+let browsers = [];
+before(async () => {
+  browsers = await Promise.all([
+    launch({ viewport: { width: 768, height: 1024 }, hasTouch: true, reducedMotion: 'reduce' }),
+    launch({ viewport: { width: 360, height: 740 }, hasTouch: true, reducedMotion: 'reduce' }),
+  ]);
+});
+after(async () => { for (const b of browsers) await b.close(); });
+
+test('by finger at 768×1024 and 360×740: every control at least 44 px, nothing wider than the screen', async () => {
+  const found = { small: [], overflow: [] };
+  for (const b of browsers) {
+    const { page, errors } = await P.open(b.context, { init: [P.SPEECH, quiet], record });
+    await page.waitForSelector('.screen.home');
+    const vp = page.viewportSize();
+    assert.equal(await page.evaluate(() => matchMedia('(pointer: coarse)').matches), true);
+    const r = await sweep(page, vp.width + '×' + vp.height);
+    found.small.push(...r.small);
+    found.overflow.push(...r.overflow);
+    assert.deepEqual(errors, []);
+    await page.close();
+  }
+  assert.deepEqual(found.small, []);
+  assert.deepEqual(found.overflow, []);
+});
+
+test('the voice studio fits a 360 px phone: every record button inside the screen, no sideways scroll in its card', async () => {
+  const { page } = await P.open(browsers[1].context, { init: [P.SPEECH, quiet], record });
+  await P.enterPanel(page, 'ses');
+  await page.waitForSelector('.tbl.studio [data-rec]');
+  const out = await page.evaluate(() => {
+    const right = [...document.querySelectorAll('.tbl.studio [data-rec], .tbl.studio [data-play]')]
+      .map((b) => b.getBoundingClientRect().right).filter((x) => x > window.innerWidth);
+    const card = document.querySelector('.tbl.studio').closest('.card');
+    return { right, scroll: card.scrollWidth - card.clientWidth, rows: document.querySelectorAll('.tbl.studio tbody tr').length };
+  });
+  assert.deepEqual(out, { right: [], scroll: 0, rows: 126 });
+  await page.close();
+});
+
+test('touch: hover lifts stay off; the name fields suit an on-screen keyboard', async () => {
+  const b = browsers[0];
+  const { page } = await P.open(b.context, { init: [P.SPEECH, quiet], record });
+  await page.waitForSelector('.screen.home');
+  // A tile under a resting finger (the browser reports :hover after a tap) does not lift.
+  await page.hover('.mbtn.m-harf');
+  assert.equal(await page.evaluate(() => getComputedStyle(document.querySelector('.mbtn.m-harf')).transform), 'none');
+
+  const want = { autocapitalize: 'words', autocorrect: 'off', spellcheck: 'false', enterkeyhint: 'done' };
+  const attrs = (sel) => page.$eval(sel, (el, keys) => Object.fromEntries(keys.map((k) => [k, el.getAttribute(k)])), Object.keys(want));
+  await page.evaluate(() => KZ.app.go('onboarding'));
+  assert.deepEqual(await attrs('#obName'), want);
+  await page.evaluate(() => KZ.app.go('home'));
+  await P.enterPanel(page, 'ayar');
+  assert.deepEqual(await attrs('[data-f="name"]'), want);
+  await page.close();
+});

@@ -1,0 +1,323 @@
+'use strict';
+// The web build the way a tablet meets it: `make web`'s output on a real static
+// server on 127.0.0.1 (a secure context), from a sub-folder as a school's web
+// space would serve it; Chromium's own installability check; the browser set
+// offline; a second build served in place of the first.
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { launch, openGame, quiet } = require('../helpers/browser');
+const { ROOT } = require('../helpers/game');
+const P = require('../helpers/play');
+const { build } = require('../../web/build');
+const { serve } = require('../../web/serve');
+
+const BASE = '/okul/kipra-zunto/';
+const onboarded = { onboarded: true, child: { name: 'Ela', companion: 'kedi' } };
+// The one script the second build changes: it leaves a mark the page can show.
+const CHANGED = 'js/data.js';
+const MARK = '\n;window.KZ.testBuild = 2;\n';
+
+let tmp;
+let first;
+let second;
+before(() => {
+  tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'kz-web-'));
+  first = build({ out: path.join(tmp, 'b1') });
+  const src2 = path.join(tmp, 'src2');
+  fs.cpSync(ROOT, src2, { recursive: true });
+  fs.appendFileSync(path.join(src2, CHANGED), MARK);
+  second = build({ src: src2, out: path.join(tmp, 'b2') });
+});
+after(() => { fs.rmSync(tmp, { recursive: true, force: true }); });
+
+// A server of one build; `log` holds every path asked of it, in order.
+async function site(root) {
+  const log = [];
+  const s = await serve({ root, base: BASE, port: 0, host: '127.0.0.1', onRequest: (m, p) => log.push(p) });
+  return Object.assign(s, { log });
+}
+
+function seed(rec) {
+  if (!sessionStorage.getItem('kz-test-seeded')) {
+    localStorage.setItem('kipraZunto.v1', rec);
+    sessionStorage.setItem('kz-test-seeded', '1');
+  }
+}
+
+// The browser's answer to "keep this site's storage?" (persist), given by the test;
+// whether the game asked is noted in window.__askedPersist.
+function storageAnswer(answer) {
+  window.__askedPersist = 0;
+  const st = navigator.storage;
+  st.persisted = () => Promise.resolve(false);
+  st.persist = () => { window.__askedPersist++; return Promise.resolve(answer); };
+}
+
+const keptLine = (page) => page.evaluate(() => {
+  const p = document.querySelector('[data-kept]');
+  return p && !p.hidden ? [p.className, p.textContent] : null;
+});
+
+async function open(context, url, opts = {}) {
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e && e.stack || e)));
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  await page.addInitScript({ content: P.SPEECH });
+  await page.addInitScript(quiet);
+  await page.addInitScript(seed, JSON.stringify(Object.assign({}, onboarded, opts.record)));
+  if (opts.persist !== undefined) await page.addInitScript(storageAnswer, opts.persist);
+  await page.goto(url, { waitUntil: 'load' });
+  return { page, errors };
+}
+
+// Waits (in real time: the worker runs on its own clock) until the worker is
+// active, and a moment more: Chromium writes the registration down just after
+// it reports it active, and a navigation within that moment still goes past it.
+async function installed(page) {
+  await page.waitForFunction(() => navigator.serviceWorker.getRegistration()
+    .then((r) => !!(r && r.active && r.active.state === 'activated')), null, { timeout: 20000 });
+  await new Promise((r) => setTimeout(r, 1000));
+}
+
+// Looks in real time until fn(arg) is truthy in the page. Playwright's own wait
+// polls on animation frames, which a stopped page clock never gives, and a page
+// that loads again in between answers nothing for a moment.
+async function realUntil(page, fn, arg, what, ms = 20000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const v = await page.evaluate(fn, arg).catch(() => null);
+    if (v) return v;
+    if (Date.now() > end) throw new Error('not within ' + ms + ' ms: ' + what);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+const cacheNames = (page) => page.evaluate(() => caches.keys());
+const record = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('kipraZunto.v1')));
+
+// The files of a cache, with the SHA-256 of what it answers for each.
+async function cached(page, name) {
+  return page.evaluate(async (n) => {
+    const c = await caches.open(n);
+    const out = [];
+    for (const req of await c.keys()) {
+      const body = await (await c.match(req)).arrayBuffer();
+      const sum = Array.from(new Uint8Array(await crypto.subtle.digest('SHA-256', body)), (b) => b.toString(16).padStart(2, '0')).join('');
+      out.push([req.url, sum]);
+    }
+    return out.sort();
+  }, name);
+}
+
+const expected = (url, b) => b.files.map(([f, sum]) => [new URL(f, url).href, sum]).sort();
+
+test('the web build installs: manifest, icons and worker pass Chromium\'s check, the page is then served from the cache', async () => {
+  const srv = await site(first.out);
+  const browser = await launch();
+  try {
+    const { page, errors } = await open(browser.context, srv.url);
+    await page.waitForSelector('.screen.home');
+    await installed(page);
+
+    const cdp = await browser.context.newCDPSession(page);
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, []);
+    const man = await cdp.send('Page.getAppManifest');
+    assert.deepEqual(man.errors, []);
+    const data = JSON.parse(man.data);
+    assert.equal(data.name, 'Kipra Zunto');
+    assert.equal(data.lang, 'tr');
+    assert.equal(data.display, 'standalone');
+    assert.equal(new URL(data.start_url, man.url).href, srv.url);
+    assert.equal(new URL(data.scope, man.url).href, srv.url);
+    assert.equal(data.theme_color, '#8fd3ff');
+
+    // Every icon decodes at the size the manifest states; one is maskable.
+    const sizes = await page.evaluate(async (icons) => Promise.all(icons.map(async (i) => {
+      const img = new Image();
+      img.src = i.src;
+      await img.decode();
+      return [i.sizes, img.naturalWidth + 'x' + img.naturalHeight, i.purpose];
+    })), data.icons);
+    assert.deepEqual(sizes, [['192x192', '192x192', 'any'], ['512x512', '512x512', 'any'], ['512x512', '512x512', 'maskable']]);
+
+    // The policy still forbids connections; it allows the manifest and the worker from the page's own origin.
+    const csp = await page.getAttribute('meta[http-equiv="Content-Security-Policy"]', 'content');
+    assert.match(csp, /connect-src 'none'/);
+    assert.match(csp, /manifest-src 'self'/);
+    assert.match(csp, /worker-src 'self'/);
+
+    // The cache holds exactly the build's files, under the build's name.
+    assert.deepEqual(await cacheNames(page), [first.cache]);
+    assert.deepEqual(await cached(page, first.cache), expected(srv.url, first));
+
+    // Next start, online: the game's files come from the cache; only the worker's own update check reaches the server.
+    srv.log.length = 0;
+    await page.reload();
+    await page.waitForSelector('.screen.home');
+    assert.ok(await page.evaluate(() => !!navigator.serviceWorker.controller));
+    assert.deepEqual([...new Set(srv.log)].filter((p) => p !== BASE + 'sw.js'), []);
+    assert.deepEqual(errors, []);
+
+    // The game asks the browser to keep its storage, and the backup card says in one line what it answered.
+    for (const [answer, line] of [
+      [true, ['muted', 'Bu cihaz kaydı kalıcı olarak saklıyor.']],
+      [false, ['warn', 'Tarayıcı yer darlığında kaydı silebilir: düzenli yedek alın.']],
+    ]) {
+      const o = await open(browser.context, srv.url, { persist: answer });
+      await realUntil(o.page, () => window.__askedPersist === 1, null, 'the question asked at the start');
+      await P.enterPanel(o.page, 'ayar');
+      await realUntil(o.page, () => !!document.querySelector('[data-kept]:not([hidden])'), null, 'the storage line');
+      assert.deepEqual(await keptLine(o.page), line);
+      assert.equal(await o.page.evaluate(() => window.__askedPersist), 1);
+      await o.page.close();
+    }
+  } finally {
+    await browser.close();
+    await srv.close();
+  }
+});
+
+test('offline after installation: a reload draws home, a level round is played by touch at 768×1024, its result is stored, nothing goes out', async () => {
+  const srv = await site(first.out);
+  const browser = await launch({ viewport: { width: 768, height: 1024 }, hasTouch: true, clock: true, reducedMotion: 'reduce' });
+  try {
+    const { page, errors } = await open(browser.context, srv.url);
+    await page.waitForSelector('.screen.home');
+    await installed(page);
+    const heard = srv.log.length;
+
+    await browser.context.setOffline(true);
+    const requests = [];
+    page.on('request', (r) => requests.push(r));
+    const failed = [];
+    page.on('requestfailed', (r) => failed.push(r.url()));
+    await page.reload();
+    await page.waitForSelector('.screen.home');
+
+    await P.useTouch(page);
+    await P.press(page.locator('.mbtn.m-play'));
+    await P.press(page.locator('.node.cur'));
+    await page.waitForSelector('#stage');
+    const r = await P.playRound(page);
+    assert.equal(r.right, 10);
+    assert.ok(r.met.includes('harfYazma'), 'a letter was traced by finger: ' + r.met.join(', '));
+    assert.ok(await page.$('.end.card'));
+
+    const rec = await record(page);
+    assert.equal(rec.badges['1'] > 0 || rec.badges['1'] === true || !!rec.badges['1'], true);
+    assert.equal(rec.history.length, 1);
+    assert.equal(rec.history[0].level, 1);
+
+    // Every request the page made was answered by the worker. The browser's own
+    // check for a newer worker (sent on a start, carrying nothing of the child) is
+    // not held back by an emulated offline state, so the server may see that alone.
+    assert.deepEqual(srv.log.slice(heard).filter((p) => p !== BASE + 'sw.js'), []);
+    assert.deepEqual(failed, []);
+    assert.deepEqual(requests.filter((q) => !/^(data|blob):/.test(q.url()) && !q.url().startsWith(srv.url)).map((q) => q.url()), []);
+    assert.deepEqual(errors, []);
+  } finally {
+    await browser.close();
+    await srv.close();
+  }
+});
+
+test('a second build with one changed script waits out the round, takes over on the home screen, and the old cache goes', async () => {
+  const srv = await site(first.out);
+  const browser = await launch({ clock: true, reducedMotion: 'reduce' });
+  try {
+    const { page, errors } = await open(browser.context, srv.url);
+    await installed(page);
+    await page.reload();
+    await page.waitForSelector('.screen.home');
+    assert.ok(await page.evaluate(() => !!navigator.serviceWorker.controller), 'the second start runs under the worker');
+
+    await page.click('.mbtn.m-play');
+    await page.click('.node.cur');
+    await page.waitForSelector('#stage');
+    await page.evaluate(() => { window.__sameDocument = true; });
+
+    // The host now serves the second build; the browser finds it in the background.
+    srv.setRoot(second.out);
+    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+    await realUntil(page, () => navigator.serviceWorker.getRegistration().then((r) => !!r.waiting), null, 'the new build installed');
+
+    // Inside the round nothing changes, however long it lasts.
+    await P.tick(page, 12000);
+    assert.equal(await page.evaluate(() => window.__sameDocument), true);
+    assert.ok(await page.$('#stage'), 'still in the round');
+    assert.equal(await page.evaluate(() => window.KZ.testBuild), undefined);
+    assert.deepEqual((await cacheNames(page)).sort(), [first.cache, second.cache].sort());
+
+    // Leaving the round leads to the level map: still no change there.
+    await page.click('#gsHome');
+    await page.waitForSelector('.screen .map');
+    await P.tick(page, 6000);
+    assert.equal(await page.evaluate(() => window.__sameDocument), true);
+
+    // On the home screen the new build takes over, and the page starts again whole.
+    await page.click('[data-back="home"]');
+    await realUntil(page, () => !window.__sameDocument && window.KZ && window.KZ.testBuild === 2, null, 'the new build running');
+    await page.waitForSelector('.screen.home');
+    assert.deepEqual(await cacheNames(page), [second.cache]);
+    // What the page runs is the new build's, file by file.
+    assert.deepEqual(await cached(page, second.cache), expected(srv.url, second));
+    assert.notDeepEqual(expected(srv.url, first), expected(srv.url, second));
+    assert.deepEqual(errors, []);
+  } finally {
+    await browser.close();
+    await srv.close();
+  }
+});
+
+test('a host caught halfway through an upload (new worker, old script) changes nothing on the device', async () => {
+  const half = path.join(tmp, 'half');
+  fs.cpSync(first.out, half, { recursive: true });
+  fs.copyFileSync(path.join(second.out, 'sw.js'), path.join(half, 'sw.js'));
+  const srv = await site(first.out);
+  const browser = await launch();
+  try {
+    const { page, errors } = await open(browser.context, srv.url);
+    await installed(page);
+    srv.setRoot(half);
+    srv.log.length = 0;
+    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()).catch(() => {}));
+    await page.waitForFunction(() => navigator.serviceWorker.getRegistration().then((r) => !r.installing), null, { timeout: 20000 });
+    assert.ok(srv.log.includes(BASE + CHANGED), 'the new worker fetched the files: ' + srv.log.join(' '));
+    assert.equal(await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => !!r.waiting)), false);
+    assert.deepEqual(await cacheNames(page), [first.cache]);
+
+    await page.reload();
+    await page.waitForSelector('.screen.home');
+    assert.equal(await page.evaluate(() => window.KZ.testBuild), undefined);
+    assert.deepEqual(errors.filter((e) => !/another build|Failed to load resource/.test(e)), []);
+  } finally {
+    await browser.close();
+    await srv.close();
+  }
+});
+
+test('under file:// no worker is registered and nothing is asked of the storage', async () => {
+  const browser = await launch();
+  try {
+    const { page } = await openGame(browser.context, { init: [quiet, storageAnswer], initArg: true, record: onboarded });
+    await page.waitForSelector('.screen.home');
+    const state = await page.evaluate(async () => ({
+      protocol: location.protocol,
+      workers: navigator.serviceWorker && navigator.serviceWorker.getRegistrations
+        ? await navigator.serviceWorker.getRegistrations().then((r) => r.length, () => 0) : 0,
+      kept: await KZ.app.storageKept(),
+    }));
+    assert.deepEqual(state, { protocol: 'file:', workers: 0, kept: null });
+    await P.enterPanel(page, 'ayar');
+    assert.equal(await keptLine(page), null);
+    assert.equal(await page.evaluate(() => window.__askedPersist || 0), 0);
+  } finally {
+    await browser.close();
+  }
+});
+

@@ -5,7 +5,11 @@
 namespace kz {
 
 std::optional<std::string> installDirFor(std::string_view localAppData) {
-  const std::string base = stripLongPrefix(localAppData);
+  // A device path ("\\.\C:\...", "\\?\C:\...", "\??\...") skips the checks and the
+  // normalisation Windows gives ordinary paths, so what is installed there and what removal
+  // later deletes need not be the same thing: refused like a relative path.
+  if (isDevicePath(localAppData)) return std::nullopt;
+  const std::string_view base = localAppData;
   const std::string_view vol = pathVolume(base);
   // Absolute means a drive with its root ("C:\...") or a share; "C:x" is relative to the
   // drive's current folder and "\x" to the current drive.

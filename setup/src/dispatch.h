@@ -18,8 +18,8 @@ inline constexpr std::string_view kFlagUninstallFinish = "--kaldir-tamamla";
 inline constexpr std::string_view kModeAll = "hepsi";
 inline constexpr std::string_view kModeProgram = "uygulama";
 
-// The install folder for a value of LOCALAPPDATA, or nothing when that value is empty or
-// not an absolute path: joining onto it would name a folder relative to wherever the
+// The install folder for a value of LOCALAPPDATA, or nothing when that value is empty, a
+// device path, or not an absolute path: joining onto it would name a folder relative to wherever the
 // program happened to be started, and setup must never install into, nor remove, such a
 // folder.
 std::optional<std::string> installDirFor(std::string_view localAppData);

@@ -93,6 +93,11 @@ std::string stripLongPrefix(std::string_view p) {
   return std::string(p);
 }
 
+bool isDevicePath(std::string_view p) {
+  if (p.size() < 4 || !isSep(p[0]) || !isSep(p[3])) return false;
+  return (isSep(p[1]) && (p[2] == '.' || p[2] == '?')) || (p[1] == '?' && p[2] == '?');
+}
+
 std::string parentPath(std::string_view p) {
   const std::string c = cleanPath(p);
   const size_t vol = pathVolume(c).size();

@@ -30,6 +30,10 @@ bool samePath(std::string_view a, std::string_view b);
 // the paths they report, so they compare equal to the paths people write.
 std::string stripLongPrefix(std::string_view p);
 
+// Whether `p` is in one of the device forms that Windows passes on without cleaning it:
+// "\\.\", "\\?\" or "\??\" at the start (either slash).
+bool isDevicePath(std::string_view p);
+
 // The folder that holds `p` (cleaned): "C:\\a\\b.exe" gives "C:\\a", a file at a root gives the
 // root ("C:\\"). Empty when `p` names no element below a volume or is relative.
 std::string parentPath(std::string_view p);

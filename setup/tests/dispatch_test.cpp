@@ -16,7 +16,12 @@ TEST(Dispatch, InstallDirOnlyUnderAnAbsoluteLocalAppData) {
       {"C:/Users/x/./AppData/../AppData/Local", "C:\\Users\\x\\AppData\\Local\\KipraZunto"},
       {"C:\\", "C:\\KipraZunto"},
       {"\\\\srv\\home\\x", "\\\\srv\\home\\x\\KipraZunto"},
-      {"\\\\?\\C:\\Users\\x", "C:\\Users\\x\\KipraZunto"},
+      // Device paths reach the disk uncleaned: refused like a relative path.
+      {"\\\\?\\C:\\Users\\x", nullptr},
+      {"\\\\.\\C:\\Users\\x\\AppData\\Local", nullptr},
+      {"//./C:/Users/x", nullptr},
+      {"\\??\\C:\\Users\\x", nullptr},
+      {"\\\\?\\UNC\\srv\\home\\x", nullptr},
       {"", nullptr},
       {".", nullptr},
       {"AppData\\Local", nullptr},

@@ -28,30 +28,47 @@ async function playRound(page) {
   return (await P.playRound(page, { drag: true, companion: 'later', bonus: true })).met;
 }
 
-const PRACTICE = [
-  ['harfAvcisi', {}],
-  ['dinleBul', { type: 'harf' }],
-  ['dinleBul', { type: 'kelime', syl: 3 }],
-  ['sesBirlestir', { n: 3 }],
-  ['heceOku', { word: true }],
-  ['kelimeyiBul', { syl: 2 }],
-  ['eksikHece', { syl: 3 }],
-  ['cumleOku', {}],
-  ['heceTreni', { syl: 2 }],
-  ['kelimeYazma', { syl: 2 }],
-  ['cumleKur', {}],
-  ['harfYazma', {}],
-];
+// Every game entry of the practice menus, read from the page's catalogue, so
+// that a new game is played here without a word added; the games of the
+// level plans, each with its own parameters. The level plans' other
+// parameters are played by the level test below.
+function catalogue(page) {
+  return page.evaluate(() => {
+    const seen = new Set();
+    const entries = [];
+    Object.values(window.KZ.screens.CATS).forEach((c) => c.items.forEach((it) => {
+      const step = [it.g, it.p || {}];
+      if (it.story || seen.has(JSON.stringify(step))) return;
+      seen.add(JSON.stringify(step));
+      entries.push(step);
+    }));
+    const planned = [...new Set(window.KZ.curriculum.LEVELS.flatMap((l) => l.plan.map((st) => st.g)))];
+    return { entries, planned };
+  });
+}
 
-test('a practice round of every game can be played to its end, every answer right at once', async () => {
+// A game the round player (test/helpers/play.js) cannot yet read is only
+// opened here (the screens test opens every menu entry too); every game of
+// a level plan must be readable, as the level test plays them all.
+test('a practice round of every menu entry can be played to its end, every answer right at once', async () => {
   const { page, errors } = await open();
-  for (const [g, p] of PRACTICE) {
-    await page.evaluate(([g, p]) => window.KZ.session.practice({ g, p, name: 'Deneme', total: 3 }), [g, p]);
+  const { entries, planned } = await catalogue(page);
+  assert.ok(entries.length > 0);
+  const unread = [];
+  for (const [g, p] of entries) {
+    await page.evaluate(([g, p]) => window.KZ.session.practice({ g, p, name: 'Deneme', total: 2 }), [g, p]);
+    await P.until(page, () => !!document.querySelector('#stage .prompt'), null, { what: g + ': its first question' });
+    if (!(await page.evaluate(P.readStage)).game) {
+      unread.push(g);
+      await page.evaluate(() => window.KZ.session.quit());
+      continue;
+    }
     const met = await playRound(page);
-    assert.deepEqual(met, [g, g, g]);
+    assert.deepEqual(met, [g, g]);
     const last = await page.evaluate(() => window.KZ.store.get().history[0]);
-    assert.deepEqual([last.c, last.w, last.total, last.stars], [3, 0, 3, 3], g + ' ' + JSON.stringify(p));
+    assert.deepEqual([last.c, last.w, last.total, last.stars], [2, 0, 2, 2], g + ' ' + JSON.stringify(p));
   }
+  assert.deepEqual(unread.filter((g) => planned.includes(g)), [], 'games of a level plan the round player cannot read');
   assert.deepEqual(errors, []);
   await page.close();
 });

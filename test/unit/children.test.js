@@ -171,7 +171,8 @@ test('a refused write leaves the list and every record as they were, and says so
     ['add, all writes refused', null, (g) => g.S.addChild(), 'Çocuk eklenemedi: kayıt yapılamadı.'],
     ['add, only the list refused', (k) => k === LIST, (g) => g.S.addChild(), 'Çocuk eklenemedi: kayıt yapılamadı.'],
     ['switch', null, (g, id) => g.S.useChild(id), 'Çocuk değiştirilemedi: kayıt yapılamadı.'],
-    ['delete', null, (g, id) => g.S.removeChild(id), 'Çocuk silinemedi: kayıt yapılamadı.'],
+    ['delete, the list refused: the record is put back', (k) => k === LIST, (g, id) => g.S.removeChild(id),
+      'Çocuk silinemedi: kayıt yapılamadı.'],
   ];
   for (const [what, which, op, message] of cases) {
     const { g, id } = base();
@@ -238,4 +239,210 @@ test('at most 8 children: the ninth is refused and nothing changes', () => {
   assert.throws(() => g.S.addChild(), { message: 'En fazla 8 çocuk eklenebilir.' });
   assert.deepEqual(g.dump(), before);
   assert.equal(Object.keys(before).filter((k) => k.startsWith(KEY)).length, 8);
+});
+
+test('switching writes the current record first: after a refused write, nothing earned is lost', () => {
+  const g = game({ [KEY]: rec('Ela') });
+  const id = g.S.addChild();
+  g.S.setChild('Ege');
+  g.S.setOnboarded(true);
+  g.S.useChild('');
+  // Storage is full: the stars are kept in memory only.
+  const restore = failWrites(g.window);
+  g.S.addStars(50);
+  assert.equal(g.stored(KEY).stars, 5);
+  const before = g.dump();
+  assert.throws(() => g.S.useChild(id), { message: 'Çocuk değiştirilemedi: kayıt yapılamadı.' });
+  // The switch did not happen: Ela plays on with her 55 stars.
+  assert.equal(g.S.currentChild(), '');
+  assert.equal(g.S.get().stars, 55);
+  assert.deepEqual(g.dump(), before);
+  restore();
+  // Storage has room again: away to Ege and back, the 55 stars are in storage.
+  g.S.useChild(id);
+  assert.equal(g.stored(KEY).stars, 55);
+  g.S.useChild('');
+  assert.equal(g.S.get().stars, 55);
+  assert.equal(g.reopen().S.get().stars, 55);
+});
+
+test('deleting: a refused removal or list write leaves the child fully there, an unrecoverable one fully gone', () => {
+  const base = () => {
+    const g = game({ [KEY]: rec('Ela') });
+    const id = g.S.addChild();
+    g.S.setChild('Ege');
+    g.S.useChild('');
+    return { g, id };
+  };
+  // The record cannot be removed: the list keeps the child and the adult is told.
+  {
+    const { g, id } = base();
+    const before = g.dump();
+    const orig = g.window.Storage.prototype.removeItem;
+    g.window.Storage.prototype.removeItem = () => { throw new g.window.DOMException('kilitli', 'SecurityError'); };
+    assert.throws(() => g.S.removeChild(id), { message: 'Çocuk silinemedi: kayıt yapılamadı.' });
+    g.window.Storage.prototype.removeItem = orig;
+    assert.deepEqual(g.dump(), before);
+    assert.deepEqual(g.reopen().kids().map((c) => c.name), ['Ela', 'Ege']);
+  }
+  // The record is gone and storage refuses every write, so it cannot be put
+  // back: the child is gone now and after a restart, not half there.
+  {
+    const { g, id } = base();
+    const restore = failWrites(g.window);
+    g.S.removeChild(id);
+    restore();
+    assert.equal(g.ls.getItem(KEY + '.' + id), null);
+    assert.deepEqual(g.kids().map((c) => c.name), ['Ela']);
+    const h = g.reopen();
+    assert.deepEqual(h.kids().map((c) => c.name), ['Ela']);
+    // The stale entry is gone from the list written next.
+    h.S.addChild();
+    assert.deepEqual(h.list().children.map((c) => c.name), ['Ela', '']);
+  }
+});
+
+test('"apply to every child" copies the adult\'s settings into every record; a refused write takes them all back', () => {
+  const g = game({ [KEY]: rec('Ela') });
+  const b = g.S.addChild();
+  const c = g.S.addChild();
+  g.S.useChild('');
+  g.S.setSetting('passPct', 90);
+  g.S.setSetting('rate', 0.75);
+  g.S.setSetting('lowercase', true);
+  g.S.setSetting('voiceURI', 'emel');
+  g.S.setLetterSound('M', 'mmm');
+  const want = g.stored(KEY).settings;
+  const before = g.dump();
+  const restore = failWrites(g.window, (k) => k === KEY + '.' + c);
+  assert.throws(() => g.S.applySettingsToAll(), { message: 'Ayarlar uygulanamadı: kayıt yapılamadı.' });
+  restore();
+  assert.deepEqual(g.dump(), before);
+  g.S.applySettingsToAll();
+  for (const id of [b, c]) {
+    const r = g.stored(KEY + '.' + id);
+    assert.deepEqual(r.settings, want, id);
+    // Only the settings: the rest of the record is the child's own.
+    assert.equal(r.onboarded, false);
+  }
+  assert.equal(g.ls.getItem(KEY), before[KEY]);
+});
+
+test('household backup: every record and the order; restored after the children present, up to eight', () => {
+  const g = game({ [KEY]: rec('Ela', { history: [{ t: 3, mode: 'Seviye 1' }] }) });
+  const ege = g.S.addChild();
+  g.S.setChild('Ege', 'tilki');
+  g.S.addStars(3);
+  g.S.useChild('');
+  const text = g.S.exportFamily();
+  const file = JSON.parse(text);
+  assert.equal(file.format, 'kipra-zunto-aile');
+  assert.deepEqual(file.children.map((r) => r.child.name), ['Ela', 'Ege']);
+  // Each record is exactly what that child's own backup holds.
+  assert.equal(JSON.stringify(file.children[0], null, 1), g.S.exportData());
+  g.S.useChild(ege);
+  assert.equal(JSON.stringify(file.children[1], null, 1), g.S.exportData());
+  assert.equal(g.S.readBackup(text).family, true);
+  assert.equal(g.S.readBackup(g.S.exportData()).family, false);
+
+  // A fresh computer whose only child was welcomed but never played: the file's
+  // first child takes that record's place, no empty child is left.
+  const fresh = game({ [KEY]: rec('', { stars: 0 }) });
+  assert.equal(fresh.S.importFamily(text), 2);
+  assert.deepEqual(fresh.kids().map((c) => c.name), ['Ela', 'Ege']);
+  const [, egeId] = fresh.kids().map((c) => c.id);
+  assert.deepEqual(fresh.stored(KEY), g.stored(KEY));
+  assert.deepEqual(fresh.stored(KEY + '.' + egeId), g.stored(KEY + '.' + ege));
+  assert.equal(fresh.S.get().child.name, 'Ela');
+  assert.deepEqual(fresh.reopen().kids().map((c) => c.name), ['Ela', 'Ege']);
+
+  // A child who has played is never taken over: the file's children come after.
+  const played = game({ [KEY]: rec('Can') });
+  played.S.importFamily(text);
+  assert.deepEqual(played.kids().map((c) => c.name), ['Can', 'Ela', 'Ege']);
+  assert.equal(played.S.get().child.name, 'Can');
+
+  // More than fit: refused, naming how many fit, nothing added.
+  const six = game({ [KEY]: rec('A') });
+  for (let i = 0; i < 5; i++) six.S.addChild();
+  const before = six.dump();
+  const three = JSON.stringify({ format: 'kipra-zunto-aile', version: 1, children: [file.children[0], file.children[1], file.children[0]] });
+  assert.throws(() => six.S.importFamily(three),
+    { message: 'Yedekte 3 çocuk var; bu bilgisayara en fazla 2 çocuk daha eklenebilir. Hiçbiri eklenmedi.' });
+  assert.deepEqual(six.dump(), before);
+  six.S.importFamily(text);
+  assert.equal(six.kids().length, 8);
+
+  // A damaged household file is refused whole.
+  for (const bad of [{ format: 'kipra-zunto-aile', children: [] }, { format: 'kipra-zunto-aile', children: [{ stars: 1 }, 5] },
+    { format: 'baska', children: [{ stars: 1 }] }]) {
+    assert.throws(() => fresh.S.importFamily(JSON.stringify(bad)), { message: 'Geçersiz yedek dosyası' });
+  }
+  // A refused write adds no one and keeps the record it would have replaced.
+  const full = game({ [KEY]: rec('', { stars: 0 }) });
+  const kept = full.dump();
+  const restore = failWrites(full.window, (k) => k === LIST);
+  assert.throws(() => full.S.importFamily(text), { message: 'kayıt yapılamadı' });
+  restore();
+  assert.deepEqual(full.dump(), kept);
+  assert.deepEqual(full.kids().map((c) => c.name), ['']);
+});
+
+test('one child\'s backup added as a new child: the current child and its record stay', () => {
+  const g = game({ [KEY]: rec('Ela') });
+  const id = g.S.addChild();
+  g.S.setChild('Ege');
+  const before = g.dump();
+  const newId = g.S.importAsChild(JSON.stringify({ stars: 12, child: { name: 'Can', companion: 'panda' } }));
+  assert.equal(g.S.currentChild(), id);
+  assert.deepEqual(g.kids().map((c) => c.name), ['Ela', 'Ege', 'Can']);
+  assert.equal(g.stored(KEY + '.' + newId).stars, 12);
+  for (const k of Object.keys(before).filter((k) => k !== LIST)) assert.equal(g.ls.getItem(k), before[k], k);
+  assert.throws(() => g.S.importAsChild('[1]'), { message: 'Geçersiz yedek dosyası' });
+  for (let i = 3; i < 8; i++) g.S.addChild();
+  assert.throws(() => g.S.importAsChild(JSON.stringify({ stars: 1 })), { message: 'En fazla 8 çocuk eklenebilir.' });
+});
+
+// ---- Screens -------------------------------------------------------------------
+
+const { setupScreens, texts, click } = require('../helpers/screens-setup');
+
+function screens(storage) {
+  const g = setupScreens({ record: { stars: 19 } });
+  for (const [k, v] of Object.entries(storage)) g.window.localStorage.setItem(k, v);
+  g.KZ.store.load();
+  return g;
+}
+
+const LIST_TWO = JSON.stringify({ version: 1, last: '', children: [
+  { id: '', name: 'Ela', companion: 'kedi' }, { id: 'ab12cd', name: '', companion: 'tavsan' }] });
+
+test('a new companion still to be shown at the round end is dropped once another child plays', () => {
+  for (const switchFirst of [false, true]) {
+    const g = screens({ [KEY]: rec('Ela', { stars: 19 }), [KEY + '.ab12cd']: rec(''), [LIST]: LIST_TWO });
+    const newly = g.KZ.store.addStars(1);
+    assert.deepEqual([...newly.map((c) => c.id)], ['tilki']);
+    g.KZ.screens.sessionEnd({ levelId: null, stars: 1, conf: {} }, { passed: null, newly });
+    if (switchFirst) g.KZ.store.useChild('ab12cd');
+    g.clock.tick(1000);
+    const shown = g.document.querySelector('.unlock');
+    assert.equal(!!shown, !switchFirst, 'switched: ' + switchFirst);
+    if (shown) click(g, '[data-act="take"]');
+    // Ege's record never gets Ela's companion.
+    assert.equal(JSON.parse(g.window.localStorage.getItem(KEY + '.ab12cd')).child.companion, 'kedi');
+  }
+});
+
+test('the picker keeps the parent\'s order, marks and focuses the last player, and names a nameless child', () => {
+  const g = screens({ [KEY]: rec('Ela'), [KEY + '.ab12cd']: rec(''), [LIST]: LIST_TWO });
+  const look = () => {
+    g.KZ.app.go('kim');
+    return [texts(g, '.kidbtn b'), texts(g, '.kidbtn.last b'), g.document.activeElement.querySelector('b').textContent];
+  };
+  assert.deepEqual(look(), [['Ela', 'İsimsiz çocuk'], ['Ela'], 'Ela']);
+  click(g, '.kidbtn[data-id="ab12cd"]');
+  assert.equal(g.KZ.store.currentChild(), 'ab12cd');
+  // The greeting keeps its word for a nameless child.
+  assert.equal(g.text('.bubble b'), 'dedektif');
+  assert.deepEqual(look(), [['Ela', 'İsimsiz çocuk'], ['İsimsiz çocuk'], 'İsimsiz çocuk']);
 });

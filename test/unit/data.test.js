@@ -141,6 +141,19 @@ describe('content tables', () => {
     assert.equal(D.CHARACTERS.find((c) => c.id === 'panda').need, 45);
   });
 
+  test('the item kinds, in the order and with the headings the reports show them', () => {
+    same(D.KINDS, [
+      { id: 'harf', title: 'Harf sesleri', say: 'letter' },
+      { id: 'yazma', title: 'Harf yazma', say: 'letter' },
+      { id: 'hece', title: 'Heceler', say: 'syllable' },
+      { id: 'kelime', title: 'Kelimeler', say: null },
+      { id: 'cumle', title: 'Cümleler', say: null },
+      { id: 'hikaye', title: 'Hikâyeler', say: null },
+    ]);
+    same(D.KIND, { harf: 'harf', yazma: 'yazma', hece: 'hece', kelime: 'kelime', cumle: 'cumle', hikaye: 'hikaye' });
+    assert.throws(() => { D.KINDS[0].title = 'x'; }, { name: 'TypeError' });
+  });
+
   test('no caller can change a table, however deep', () => {
     assert.throws(() => { D.L2_SYL.push('XX'); }, { name: 'TypeError' });
     assert.throws(() => { D.WORDS2[0].syl[0] = 'XX'; }, { name: 'TypeError' });

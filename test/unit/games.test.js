@@ -98,6 +98,8 @@ function ask(g, game, params = {}, opts = {}) {
   };
   const api = {
     item(kind, key) {
+      // The round engine refuses a kind the reports do not know.
+      assert.ok(g.KZ.data.KINDS.some((k) => k.id === kind), game + ' names the unknown kind ' + kind);
       q.items++;
       q.kind = kind;
       q.key = key;
@@ -198,6 +200,18 @@ const label = (game, p) => game + (Object.keys(p).length ? ' ' + JSON.stringify(
 const keyOf = (x) => (typeof x === 'string' ? x : x.w || x.t);
 
 describe('every generator', () => {
+  test('every game a level plan or a practice menu names is a generator with its rows in GAMES', () => {
+    const { KZ } = loadGame({ only: ['data', 'storage', 'ui', 'games', 'session', 'screens'] });
+    const steps = [].concat(...Array.from(KZ.curriculum.LEVELS, (l) => Array.from(l.plan)),
+      ...Object.values(KZ.screens.CATS).map((c) => Array.from(c.items).filter((it) => !it.story)));
+    const named = [...new Set(steps.map((st) => st.g))];
+    assert.ok(named.length > 0);
+    for (const game of named) {
+      assert.equal(typeof KZ.games[game], 'function', game + ' is a generator');
+      assert.ok(GAMES.some((r) => r[0] === game), game + ' has its rows in GAMES');
+    }
+  });
+
   test('names its target with item, from the right list, before it draws or speaks anything', () => {
     const g = setup();
     for (const [game, p, kind, poolName] of GAMES) {

@@ -141,6 +141,8 @@ describe('outside text reaches the page as text', () => {
     g.KZ.app.go('kim');
     assertShownAsText(g, app, 'picker', [EVIL, EVIL2]);
     g.KZ.app.go('parent');
+    assertShownAsText(g, app.querySelector('.kid-choose'), 'panel chooser', [EVIL, EVIL2]);
+    assertShownAsText(g, app.querySelector('.kid-shown'), 'report heading', [EVIL2]);
     g.document.querySelector('[data-tab="ayar"]').click();
     assertShownAsText(g, app.querySelector('.kids-card'), 'children card', [EVIL, EVIL2]);
   });

@@ -125,7 +125,7 @@ describe('struggles', () => {
     // MA and EL tie at 0.5; they keep the order in which they were first recorded.
     assert.deepEqual(st.hece.map((e) => e.key), ['MA', 'EL', 'AN']);
     assert.deepEqual(st.cumle.map((e) => e.key), ['BU BİR ELMA.']);
-    assert.deepEqual(Object.keys(st), ['harf', 'yazma', 'hece', 'kelime', 'cumle', 'hikaye']);
+    assert.deepEqual(Object.keys(st), Array.from(KZ.data.KINDS, (k) => k.id));
     assert.ok(!JSON.stringify(st).includes('"-"'));
   });
 
@@ -142,6 +142,24 @@ describe('struggles', () => {
     assert.deepEqual(g.of('letter'), [['M']]);
     assert.deepEqual(g.of('syllable'), [['MA']]);
     assert.equal(g.$$('.pbody .card')[2].querySelectorAll('.mini-btn').length, 0, 'sentences have no replay');
+  });
+
+  test('every kind of the item table reaches the tab under its heading, replayed as the table says', () => {
+    const kinds = panel().KZ.data.KINDS;
+    const items = {};
+    kinds.forEach((k) => { items[k.id + ':Ö' + k.id] = { c: 1, w: 2, last: 1 }; });
+    const g = panel({ record: { items }, tab: 'zor' });
+    assert.deepEqual(g.texts('.pbody .card h3'), Array.from(kinds, (k) => k.title));
+    g.$$('.pbody .card').forEach((card, i) => {
+      const k = kinds[i];
+      assert.equal(card.querySelector('tbody b').textContent, 'Ö' + k.id);
+      const buttons = card.querySelectorAll('.mini-btn');
+      assert.equal(buttons.length, k.say ? 1 : 0, k.id);
+      if (k.say) {
+        buttons[0].click();
+        assert.deepEqual(g.of(k.say).pop(), ['Ö' + k.id], k.id);
+      }
+    });
   });
 
   test('without any struggle the tab says so; at most 12 rows per kind', () => {

@@ -36,6 +36,7 @@ function bare(record) {
   assert.equal(typeof ctx.document, 'undefined', 'no page');
   return {
     M: ctx.KZ.session.model,
+    kinds: ctx.KZ.data.KINDS,
     clock,
     stored: () => (kept.has(KEY) ? JSON.parse(kept.get(KEY)) : null),
   };
@@ -92,6 +93,20 @@ test('an answer to a question no longer open counts for nothing; no item named c
   assert.deepEqual(stored().items['genel:-'], { c: 1, w: 1, last: START }, 'both questions named no item');
   assert.equal(r.idx, 2);
   assert.equal(stored().stars, 2);
+});
+
+test('an item is counted under any kind of the table and refused under any other', () => {
+  const { M, stored, kinds } = bare();
+  const r = M.start({ title: 'x', plan: PLAN, total: 20 });
+  const ids = plain(kinds.map((k) => k.id));
+  for (const kind of ids) question(M, r, [false], { item: [kind, 'X'] });
+  assert.deepEqual(Object.keys(stored().items), ids.map((k) => k + ':X'));
+  for (const kind of ['ses', 'genel', 'Harf', '', undefined, null, '__proto__', 'toString']) {
+    const { q } = M.ask(r);
+    assert.throws(() => M.item(r, q, kind, 'X'), /Bilinmeyen öğe türü/, String(kind));
+    assert.equal(q.kind, null, String(kind));
+  }
+  assert.equal(Object.keys(stored().items).length, ids.length, 'nothing counted for a refused kind');
 });
 
 test('a star that reaches a companion says which', () => {

@@ -208,28 +208,44 @@ describe('level map', () => {
 });
 
 describe('practice menus', () => {
-  test('CATS holds the four categories with their items in order', () => {
+  // Read from the catalogue, so that a new entry is tested here without a word added.
+  test('each menu of CATS is a kind of item and shows its entries in order, each a game or the library', () => {
     const g = setupScreens();
     const C = g.KZ.screens.CATS;
-    assert.deepEqual(plain(Object.keys(C)), ['harf', 'hece', 'kelime', 'cumle']);
-    assert.deepEqual(Object.values(C).map((c) => c.items.length), [3, 6, 6, 3]);
+    const kinds = Array.from(g.KZ.data.KINDS, (k) => k.id);
+    assert.ok(Object.keys(C).length > 0);
+    for (const [key, cat] of Object.entries(C)) {
+      assert.ok(kinds.includes(key), key + ' is a kind of item');
+      g.KZ.app.go('cat:' + key);
+      assert.equal(g.text('.gs-title'), cat.emoji + ' ' + cat.title);
+      assert.deepEqual(texts(g, '.game-grid .gbtn b'), Array.from(cat.items, (it) => it.name), key);
+      for (const it of cat.items) {
+        const where = key + ': ' + it.name;
+        assert.ok(it.story === true ? !('g' in it) : typeof it.g === 'string' && it.g !== '', where);
+        assert.ok(!('total' in it), where + ' leaves the round length to the engine');
+        assert.ok(Object.isFrozen(it) && (!it.p || Object.isFrozen(it.p)), where + ' is frozen');
+      }
+    }
+    // Where the catalogue places two entries the rest of the game relies on.
     assert.deepEqual(plain(C.kelime.items[1]), { g: 'dinleBul', p: { type: 'kelime', syl: 2 }, name: 'Dinle ve Bul', e: '👂', d: 'Duyduğun kelime' });
-    assert.equal(C.cumle.items[2].story, true);
-    assert.ok(Object.values(C).every((c) => c.items.every((it) => !('total' in it))));
+    assert.equal(C.cumle.items.filter((it) => it.story).length, 1);
   });
 
-  test('an item starts its practice round whose exit returns to the same menu', () => {
+  test('every game entry starts its practice round, whose exit returns to the same menu', () => {
     const g = setupScreens();
-    g.KZ.app.go('cat:hece');
-    const labels = texts(g, '.game-grid .gbtn b');
-    assert.deepEqual(labels, ['Sesleri Birleştir', 'Üç Sesi Birleştir', 'Yazılanı Oku', 'Dinle ve Bul', 'Hece Treni', 'Eksik Hece']);
-    g.document.querySelectorAll('.gbtn')[4].click();
-    const [item, back] = g.of('practice')[0];
-    assert.equal(item.g, 'heceTreni');
-    assert.deepEqual(plain(item.p), { syl: 2 });
-    g.KZ.app.go('home');
-    back();
-    assert.equal(g.text('.gs-title'), '🔗 Hece Birleştir');
+    for (const [key, cat] of Object.entries(g.KZ.screens.CATS)) {
+      cat.items.forEach((it, i) => {
+        if (it.story) return;
+        g.KZ.app.go('cat:' + key);
+        g.log.length = 0;
+        g.document.querySelectorAll('.gbtn')[i].click();
+        const [item, back] = g.of('practice')[0];
+        assert.equal(item, it, key + ': ' + it.name);
+        g.KZ.app.go('home');
+        back();
+        assert.equal(g.text('.gs-title'), cat.emoji + ' ' + cat.title, key + ': back from ' + it.name);
+      });
+    }
   });
 
   test('the story item opens the library without a round; an unknown key shows home', () => {

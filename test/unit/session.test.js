@@ -3,8 +3,6 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { loadGame } = require('../helpers/game');
 
-const GAMES = ['harfAvcisi', 'dinleBul', 'sesBirlestir', 'heceOku', 'heceTreni', 'kelimeyiBul',
-  'eksikHece', 'kelimeYazma', 'harfYazma', 'cumleOku', 'cumleKur'];
 const DAY = 86400000;
 
 /**
@@ -24,10 +22,15 @@ function setup(opts = {}) {
     if (it) api.item(it[0], it[1]);
     stage.innerHTML = '<button class="opt">A</button>';
   };
-  const games = {};
-  GAMES.forEach((g) => { games[g] = gen(g); });
-  Object.assign(games, opts.extraGames);
-  (opts.missing || []).forEach((g) => { delete games[g]; });
+  // Whatever game a plan names gets a stand-in, so a new game needs no entry here.
+  const made = Object.assign({}, opts.extraGames);
+  const games = new Proxy(made, {
+    get(t, name) {
+      if (typeof name !== 'string' || (opts.missing || []).includes(name)) return undefined;
+      if (!Object.prototype.hasOwnProperty.call(t, name)) t[name] = gen(name);
+      return t[name];
+    },
+  });
   const fakes = {
     audio: {
       stop() { calls.stop++; },
@@ -420,6 +423,8 @@ test('a generator that throws or is missing gives the notice and the round moves
   const broken = {
     throws: { extraGames: { harfAvcisi: () => { throw new Error('çizilemedi'); } } },
     missing: { missing: ['harfAvcisi'] },
+    // Its answers would be counted where no report shows them.
+    'names a kind no report knows': { item: ['ses', 'KEDİ'] },
   };
   for (const [how, opts] of Object.entries(broken)) {
     await t.test(how, async () => {

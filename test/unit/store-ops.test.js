@@ -49,8 +49,19 @@ test('each operation keeps what it was given, as the load repair would keep it, 
       (s) => assert.equal(s.settings.passPct, 100)],
     ['speech rate below the engine limit', {}, (g) => g.S.setSetting('rate', 0.01), 0.1,
       (s) => assert.equal(s.settings.rate, 0.1)],
-    ['a switch given no boolean takes its default', { settings: { sfx: false } },
-      (g) => g.S.setSetting('sfx', 'evet'), true, (s) => assert.equal(s.settings.sfx, true)],
+    ['a switch', { settings: { sfx: true } }, (g) => g.S.setSetting('sfx', false), false,
+      (s) => assert.equal(s.settings.sfx, false)],
+    ['a history entry: t (now) first, then the given members as given, nothing filled in', {},
+      (g) => g.S.addHistory({ mode: 'x', c: 2, extra: { a: 1 } }), undefined,
+      (s) => assert.deepEqual(Object.entries(s.history[0]), [['t', Date.UTC(2026, 2, 10, 9)], ['mode', 'x'], ['c', 2], ['extra', { a: 1 }]])],
+    ['a given t wins and keeps its place first', { history: [{ t: 1, mode: 'eski' }] },
+      (g) => g.S.addHistory({ mode: 'x', t: 5 }), undefined, (s) => {
+        assert.deepEqual(Object.entries(s.history[0]), [['t', 5], ['mode', 'x']]);
+        assert.equal(s.history[1].mode, 'eski');
+      }],
+    ['a history member of the wrong type is put right as the load would', {},
+      (g) => g.S.addHistory({ mode: 7, level: 'x', stars: -3, passed: 'evet' }), undefined,
+      (s) => assert.deepEqual(Object.entries(s.history[0]).slice(1), [['mode', ''], ['level', null], ['stars', 0], ['passed', null]])],
     ['voice', {}, (g) => g.S.setSetting('voiceURI', 'tolga'), 'tolga',
       (s) => assert.equal(s.settings.voiceURI, 'tolga')],
     ['a letter sound', { settings: { ttsMap: { B: 'bı' } } }, (g) => g.S.setLetterSound('M', 'mmm'), undefined,
@@ -85,6 +96,20 @@ test('each operation keeps what it was given, as the load repair would keep it, 
     assert.deepEqual(got === undefined ? got : plain(got), returns, what);
     want(g.stored());
     assert.deepEqual(g.stored(), plain(g.S.get()), what + ': storage holds the record');
+  }
+  // A value of the wrong kind is refused: the old value stays, in memory and in storage.
+  const refused = [
+    ['passPct', '80', 90], ['rate', null, 0.8], ['sfx', 'evet', false], ['praise', 1, false],
+    ['lowercase', undefined, true], ['voiceURI', 5, 'tolga'], ['ttsMap', 'M=mmm', { B: 'bı' }],
+  ];
+  for (const [name, value, old] of refused) {
+    const r = game({ stars: 0, settings: { passPct: 90, rate: 0.8, sfx: false, praise: false, lowercase: true,
+      voiceURI: 'tolga', ttsMap: { B: 'bı' } } });
+    r.S.save();
+    const before = r.window.localStorage.getItem(KEY);
+    assert.throws(() => r.S.setSetting(name, value), { message: 'Geçersiz ayar değeri: ' + name }, name);
+    assert.deepEqual(plain(r.S.get().settings[name]), old, name);
+    assert.equal(r.window.localStorage.getItem(KEY), before, name);
   }
   const g = game();
   assert.throws(() => g.S.setSetting('audioV', 1), /Bilinmeyen ayar: audioV/);
@@ -135,7 +160,15 @@ const OPS = [
   ['setCompanion', (g, c) => g.S.setCompanion(c.mostly(['kedi', 'kopek', 'tavsan', 'tilki', 'panda'])), true],
   ['setOnboarded', (g, c) => g.S.setOnboarded(c.mostly([undefined, true, false])), true],
   ['markStoryRead', (g, c) => g.S.markStoryRead(c.mostly(['ela-kedi', 'ari-viz', 'top'])), true],
-  ['setSetting', (g, c) => { const n = c.one(SETTINGS); g.S.setSetting(n, c.mostly(GOOD[n])); }, true],
+  // A refused value writes nothing (the op then returns false).
+  ['setSetting', (g, c) => {
+    const n = c.one(SETTINGS);
+    try { g.S.setSetting(n, c.mostly(GOOD[n])); } catch (e) {
+      if (!/^Geçersiz ayar değeri/.test(e.message)) throw e;
+      return false;
+    }
+    return true;
+  }, true],
   ['setLetterSound', (g, c) => g.S.setLetterSound(c.mostly(['M', 'B', 'Ş', 'A']),
     c.mostly(['mmm', 'bı', '', 'şşş'])), true],
   ['setUnlocked', (g, c) => g.S.setUnlocked(c.mostly(LEVELS)), true],
@@ -171,12 +204,23 @@ test('random sequences of operations leave a record the load repair keeps and st
     let most = 0;
     for (let i = 0; i < 700; i++) {
       const [name, run, writes] = pickOp(c, rnd);
-      run(g, c);
+      const wrote = run(g, c) !== false;
       done.push(name);
       const why = 'seed ' + seed + ', after ' + done.slice(-4).join(', ');
       const rec = plain(g.S.get());
-      assert.deepEqual(repaired(JSON.stringify(g.S.get())), rec, why + ': the load repair changes the record');
-      if (writes) assert.deepEqual(g.stored(), rec, why + ': storage does not hold the record');
+      const back = repaired(JSON.stringify(g.S.get()));
+      // A history entry is kept as it was given; the load only adds the
+      // members it lacks, and never changes one that is there.
+      const given = rec.history;
+      assert.equal(back.history.length, given.length, why);
+      given.forEach((e, j) => {
+        for (const k of Object.keys(e)) assert.deepEqual(back.history[j][k], e[k], why + ': history ' + j + '.' + k);
+      });
+      delete back.history;
+      delete rec.history;
+      assert.deepEqual(back, rec, why + ': the load repair changes the record');
+      rec.history = given;
+      if (writes && wrote) assert.deepEqual(g.stored(), rec, why + ': storage does not hold the record');
       most = Math.max(most, rec.history.length);
     }
     assert.ok(most > 10, 'the sequence played: ' + most + ' history entries at most');

@@ -15,6 +15,25 @@
     return v;
   }
 
+  // The kinds of item the statistics count. An item key is a kind, ":" and
+  // the item (harf:A, kelime:MASA). Games name the item a question asks about
+  // by these ids (KIND.harf); the parent's reports list the kinds in this
+  // order under `title`, with a replay button that speaks an item through the
+  // KZ.audio function named by `say` (none without it). The round engine
+  // refuses any other kind, so a game's mistakes always reach the reports; a
+  // new kind needs its row here and nothing else. An answer to a question
+  // that named no item counts under "genel", which no report shows.
+  var KINDS = [
+    { id: 'harf', title: 'Harf sesleri', say: 'letter' },
+    { id: 'yazma', title: 'Harf yazma', say: 'letter' },
+    { id: 'hece', title: 'Heceler', say: 'syllable' },
+    { id: 'kelime', title: 'Kelimeler', say: null },
+    { id: 'cumle', title: 'Cümleler', say: null },
+    { id: 'hikaye', title: 'Hikâyeler', say: null }
+  ];
+  var KIND = {};
+  KINDS.forEach(function (k) { KIND[k.id] = k.id; });
+
   // The one Fisher–Yates shuffle of the game (KZ.ui hands it on): a new list,
   // the given one (or any list-like) left as it was.
   function shuffle(list) {
@@ -398,6 +417,8 @@
     PRAISE: PRAISE,
     MOTIVATE: MOTIVATE,
     REVEAL: REVEAL,
+    KINDS: KINDS,
+    KIND: KIND,
     shuffle: shuffle,
     lowerTr: lowerTr,
     letterSound: letterSound,

@@ -8,6 +8,16 @@
   const data = () => KZ.data;
   const audio = () => KZ.audio;
   const ui = () => KZ.ui;
+  // Speech: each call of KZ.audio that speaks (letter, syllable, word,
+  // sentence, text, blend, readWord, readWords, praise) first cuts off
+  // whatever is being said, a whole sequence included; the cut call's promise
+  // then settles early (speech promises never fail). So a game says one
+  // thing at a time: to say several, make it one call (blend, readWord,
+  // readWords) or start the next from the previous one's promise. The engine
+  // praises after a right answer, which would cut the game's confirming
+  // speech: pass that speech's promise as the hold (api.answer(true, hold)).
+  // A prompt spoken later must first check that its question is still open
+  // (autoPlay below). Tones (sfx) are apart: they cut nothing.
   // Markup is written with html`...`, which escapes every value it is given;
   // fmt and pic make markup of their own, marked trusted where it is made.
   const html = (...parts) => ui().html(...parts);
@@ -140,8 +150,8 @@
   function harfAvcisi(stage, ctx, api) {
     const d = data();
     const a = audio();
-    const L = ctx.pick(d.ALPHABET, 'harf');
-    api.item('harf', L);
+    const L = ctx.pick(d.ALPHABET, d.KIND.harf);
+    api.item(d.KIND.harf, L);
     const n = ctx.opt(4);
     const lower = ctx.ease === 0 && trLower(L) !== L && Math.random() < 0.3;
     const opts = optionList(L, d.letterDistractors(L, n - 1));
@@ -167,25 +177,25 @@
     const type = (p && p.type) || 'hece';
     let target, opts, play, spanCls, sub;
     if (type === 'harf') {
-      target = ctx.pick(d.ALPHABET, 'harf');
-      api.item('harf', target);
+      target = ctx.pick(d.ALPHABET, d.KIND.harf);
+      api.item(d.KIND.harf, target);
       opts = optionList(target, d.letterDistractors(target, ctx.opt(4) - 1));
       play = () => a.letter(target);
       spanCls = 'letter-opt';
       sub = 'Hangi harfin sesi?';
     } else if (type === 'kelime') {
       const pool = wordPool(p);
-      const W = ctx.pick(pool, 'kelime', (w) => w.w);
+      const W = ctx.pick(pool, d.KIND.kelime, (w) => w.w);
       target = W.w;
-      api.item('kelime', target);
+      api.item(d.KIND.kelime, target);
       opts = optionList(target, d.wordDistractors(W, ctx.opt(3) - 1, pool).map((w) => w.w));
       play = () => a.word(target);
       spanCls = 'word-opt';
       sub = 'Hangi kelimeyi duydun?';
     } else {
       const pool = type === 'hece2' ? d.L2_SYL : d.L3_SYL;
-      target = ctx.pick(pool, 'hece');
-      api.item('hece', target);
+      target = ctx.pick(pool, d.KIND.hece);
+      api.item(d.KIND.hece, target);
       opts = optionList(target, d.sylDistractors(target, ctx.opt(4) - 1, pool));
       play = () => a.syllable(target);
       spanCls = 'syl-opt';
@@ -206,8 +216,8 @@
     const d = data();
     const a = audio();
     const pool = p && Number(p.n) === 3 ? d.CVC : d.L2_SYL;
-    const syl = ctx.pick(pool, 'hece');
-    api.item('hece', syl);
+    const syl = ctx.pick(pool, d.KIND.hece);
+    api.item(d.KIND.hece, syl);
     const letters = Array.from(syl);
     head(stage, 'Sesleri birleştir! 🔗', 'Harflere dokun, seslerini dinle. Birleşince ne olur?');
     const cards = letters.map((l, i) => html`${i ? html`<span class="plus">+</span>` : ''}<button class="lc">${fmt(l)}</button>`);
@@ -254,14 +264,14 @@
     const wordMode = !!(p && p.word);
     let target, opts, say;
     if (wordMode) {
-      const W = ctx.pick(d.WORDS2, 'kelime', (w) => w.w);
+      const W = ctx.pick(d.WORDS2, d.KIND.kelime, (w) => w.w);
       target = W.w;
-      api.item('kelime', target);
+      api.item(d.KIND.kelime, target);
       opts = [target].concat(d.wordDistractors(W, ctx.opt(3) - 1, d.WORDS2).map((w) => w.w));
       say = (v) => a.word(v);
     } else {
-      target = ctx.pick(d.L3_SYL, 'hece');
-      api.item('hece', target);
+      target = ctx.pick(d.L3_SYL, d.KIND.hece);
+      api.item(d.KIND.hece, target);
       opts = [target].concat(d.sylDistractors(target, ctx.opt(3) - 1, d.L3_SYL));
       say = (v) => a.syllable(v);
     }
@@ -312,8 +322,8 @@
     const d = data();
     const a = audio();
     const pool = wordPool(p);
-    const W = ctx.pick(pool, 'kelime', (w) => w.w);
-    api.item('kelime', W.w);
+    const W = ctx.pick(pool, d.KIND.kelime, (w) => w.w);
+    api.item(d.KIND.kelime, W.w);
     head(stage, 'Resimdeki kelimeyi bul! 🖼️', 'Hecelere dokunup dinleyebilirsin');
     stage.appendChild(el(html`<div class="center picrow">${pic(W.pic, 'big')}</div>`));
     const chips = el(html`<div class="chips">${chipRow(W.syl, -1)}</div>`);
@@ -331,8 +341,8 @@
     const d = data();
     const a = audio();
     const pool = wordPool(p);
-    const W = ctx.pick(pool, 'kelime', (w) => w.w);
-    api.item('kelime', W.w);
+    const W = ctx.pick(pool, d.KIND.kelime, (w) => w.w);
+    api.item(d.KIND.kelime, W.w);
     const gap = pool === d.WORDS3
       ? Math.floor(Math.random() * W.syl.length)
       : (Math.random() < 0.7 ? 1 : 0);
@@ -374,8 +384,8 @@
   function cumleOku(stage, ctx, api) {
     const d = data();
     const a = audio();
-    const S = ctx.pick(d.SENTENCES, 'cumle', (x) => x.t);
-    api.item('cumle', S.t);
+    const S = ctx.pick(d.SENTENCES, d.KIND.cumle, (x) => x.t);
+    api.item(d.KIND.cumle, S.t);
     head(stage, 'Cümleyi oku, resmini bul! 📖', 'Kelimelere dokunup dinleyebilirsin');
     const words = S.t.split(' ');
     const box = el(html`<div class="sentence">${words.map((w, i) => html`${i ? ' ' : ''}<button class="sw">${fmt(w)}</button>`)}</div>`);
@@ -443,8 +453,8 @@
   function heceTreni(stage, ctx, api, p) {
     const a = audio();
     const pool = wordPool(p);
-    const W = ctx.pick(pool, 'kelime', (w) => w.w);
-    api.item('kelime', W.w);
+    const W = ctx.pick(pool, data().KIND.kelime, (w) => w.w);
+    api.item(data().KIND.kelime, W.w);
     api.tries(3);
     head(stage, 'Vagonları sırala, kelimeyi kur! 🚂', 'Vagona dokun ya da sürükle');
     picButton(stage, W.pic, '', () => a.word(W.w));
@@ -470,8 +480,8 @@
     const d = data();
     const a = audio();
     const pool = wordPool(p);
-    const W = ctx.pick(pool, 'kelime', (w) => w.w);
-    api.item('kelime', W.w);
+    const W = ctx.pick(pool, d.KIND.kelime, (w) => w.w);
+    api.item(d.KIND.kelime, W.w);
     api.tries(3);
     head(stage, 'Harfleri dizip kelimeyi yaz! ✏️', 'Harfe dokun ya da sürükle');
     picButton(stage, W.pic, '', () => a.readWord(W));
@@ -497,8 +507,8 @@
     const d = data();
     const a = audio();
     const pool = ctx.ease >= 1 ? d.SENTENCES.filter((x) => x.t.split(' ').length <= 3) : d.SENTENCES;
-    const S = ctx.pick(pool, 'cumle', (x) => x.t);
-    api.item('cumle', S.t);
+    const S = ctx.pick(pool, d.KIND.cumle, (x) => x.t);
+    api.item(d.KIND.cumle, S.t);
     api.tries(3);
     head(stage, 'Kelimeleri sırala, cümleyi kur! ✍️', 'Resme bak, cümleyi dinle');
     picButton(stage, S.pic, 'scene', () => a.sentence(S.t));
@@ -628,7 +638,7 @@
       if (!d.ALPHABET.includes(L)) throw new Error('Bilinmeyen harf: ' + p.letter);
       return L;
     }
-    return ctx.pick(d.ALPHABET, 'yazma');
+    return ctx.pick(d.ALPHABET, d.KIND.yazma);
   }
 
   // The strokes of one tracing and the pointer drawing the current one: the
@@ -719,7 +729,7 @@
   function harfYazma(stage, ctx, api, p) {
     const a = audio();
     const L = tracingLetter(ctx, p);
-    api.item('yazma', L);
+    api.item(data().KIND.yazma, L);
     api.tries(3);
     const glyph = lowercaseOn() ? trLower(L) : L;
     const s = squareSize(window);

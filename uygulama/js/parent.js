@@ -8,14 +8,6 @@
   const KZ = window.KZ;
 
   const FACTORS = [6, 7, 8, 9];
-  const KIND = [
-    ['harf', 'Harf sesleri'],
-    ['yazma', 'Harf yazma'],
-    ['hece', 'Heceler'],
-    ['kelime', 'Kelimeler'],
-    ['cumle', 'Cümleler'],
-    ['hikaye', 'Hikâyeler'],
-  ];
   const TABS = [
     ['ozet', '📊 Özet'],
     ['zor', '🧩 Zorlanılanlar'],
@@ -39,6 +31,17 @@
 
   let tab = 'ozet';
 
+  // ---- several children -------------------------------------------------
+  // With one child the panel is as it always was; with more, it names the
+  // child it shows and lets the adult change to another without leaving.
+
+  const NAMELESS = 'İsimsiz çocuk';
+  const REPORT_TABS = ['ozet', 'zor', 'gunluk', 'gecmis'];
+  const kidName = (c) => (c && c.name) || NAMELESS;
+  const kids = () => (typeof KZ.store.children === 'function' ? KZ.store.children() : []);
+  const manyKids = () => kids().length > 1;
+  const currentKid = () => kids().find((c) => c.current) || (KZ.store.get().child);
+
   // Markup is written with html`...`, which escapes every value it is given.
   const html = (...parts) => KZ.ui.html(...parts);
   const join = (...parts) => KZ.ui.html`${parts}`;
@@ -47,6 +50,8 @@
   const lowerTr = (s) => KZ.data.lowerTr(s);
   const isTab = (k) => TABS.some((t) => t[0] === k);
   const levels = () => (KZ.curriculum && KZ.curriculum.LEVELS) || [];
+  // The item kinds the reports know, in their order (KZ.data.KINDS).
+  const kinds = () => KZ.data.KINDS;
 
   function levelName(id) {
     const l = levels().find((x) => x.id === Number(id));
@@ -104,7 +109,7 @@
 
   function struggles() {
     const out = {};
-    KIND.forEach((k) => { out[k[0]] = []; });
+    kinds().forEach((k) => { out[k.id] = []; });
     const items = rec().items || {};
     Object.keys(items).forEach((full) => {
       const at = full.indexOf(':');
@@ -180,6 +185,7 @@
           html`<div class="gs-title">👨👩👧 Veli / Öğretmen Paneli</div>`,
           html`<div></div>`,
         html`</header>`,
+        kidChooser(),
         html`<nav class="tabs">${TABS.map((t) =>
           html`<button type="button" class="tab${t[0] === tab ? ' on' : ''}" data-tab="${t[0]}">${t[1]}</button>`)}</nav>`,
         html`<div class="pbody"></div>`,
@@ -192,7 +198,12 @@
       tab = b.getAttribute('data-tab');
       render();
     }));
-    DRAW[tab](root.querySelector('.pbody'));
+    bindKidChooser(root);
+    const body = root.querySelector('.pbody');
+    DRAW[tab](body);
+    if (REPORT_TABS.indexOf(tab) >= 0 && manyKids()) {
+      body.insertAdjacentHTML('afterbegin', String(html`<p class="kid-shown">Gösterilen çocuk: <b>${kidName(currentKid())}</b></p>`));
+    }
   }
 
   // ---- summary ----------------------------------------------------------
@@ -228,7 +239,7 @@
     const days = lastDays(7);
     const week = days.reduce((s, d) => s + dayStat(d.key).sec, 0);
     return html`<div class="kpis">${[
-      kpi(r.child && r.child.name ? r.child.name : '—', 'Çocuk'),
+      kpi(r.child && r.child.name ? r.child.name : manyKids() ? NAMELESS : '—', 'Çocuk'),
       kpi(html`Seviye ${r.unlocked}`, levelName(r.unlocked)),
       kpi(Object.keys(r.badges || {}).length + ' / 7', 'Rozet'),
       kpi(html`⭐ ${r.stars}`, 'Yıldız'),
@@ -269,8 +280,8 @@
       kpis(r),
       html`<div class="card"><h3>Seviye ilerlemesi</h3><div class="lvl-list">${levels().map((l) => levelRow(l, r))}</div></div>`,
       html`<div class="card"><h3>Kısa değerlendirme</h3>`,
-        html`<p>En çok zorlandığı harf sesleri: <b>${top('harf')}</b></p>`,
-        html`<p>En çok zorlandığı heceler: <b>${top('hece')}</b></p>`,
+        html`<p>En çok zorlandığı harf sesleri: <b>${top(KZ.data.KIND.harf)}</b></p>`,
+        html`<p>En çok zorlandığı heceler: <b>${top(KZ.data.KIND.hece)}</b></p>`,
         html`<p class="muted">Uygulama bu öğeleri oyunlarda otomatik olarak daha sık gösterir (uyarlanabilir tekrar).</p>`,
       html`</div>`));
   }
@@ -286,25 +297,24 @@
 
   function zor(el) {
     const st = struggles();
-    const kinds = KIND.filter((k) => st[k[0]].length);
-    if (!kinds.length) {
+    const shown = kinds().filter((k) => st[k.id].length);
+    if (!shown.length) {
       el.innerHTML = String(html`<div class="card">Henüz zorlanılan bir öğe yok. Çocuk oynadıkça burada raporlanacak. 👍</div>`);
       return;
     }
-    el.innerHTML = String(join(kinds.map((k) => {
-      const list = st[k[0]].slice(0, STRUGGLE_ROWS);
-      const speaks = k[0] === 'harf' || k[0] === 'yazma' || k[0] === 'hece';
+    el.innerHTML = String(join(shown.map((k) => {
+      const list = st[k.id].slice(0, STRUGGLE_ROWS);
       return join(
-        html`<div class="card" data-kind="${k[0]}"><h3>${k[1]}</h3>`,
+        html`<div class="card" data-kind="${k.id}"><h3>${k.title}</h3>`,
         html`<table class="tbl"><thead><tr><th>Öğe</th><th>Doğru</th><th>Yanlış</th><th>Zorlanma</th><th></th></tr></thead>`,
-        html`<tbody>${list.map((e, i) => struggleRow(e, i, speaks))}</tbody></table></div>`);
+        html`<tbody>${list.map((e, i) => struggleRow(e, i, !!k.say))}</tbody></table></div>`);
     })));
-    kinds.forEach((k) => {
-      const list = st[k[0]];
-      const card = el.querySelector('[data-kind="' + k[0] + '"]');
+    shown.forEach((k) => {
+      const list = st[k.id];
+      const card = el.querySelector('[data-kind="' + k.id + '"]');
       card.querySelectorAll('[data-i]').forEach((b) => b.addEventListener('click', () => {
         const key = list[Number(b.getAttribute('data-i'))].key;
-        say(k[0] === 'hece' ? KZ.audio.syllable(key) : KZ.audio.letter(key));
+        say(KZ.audio[k.say](key));
       }));
     });
   }
@@ -584,6 +594,7 @@
         html`<label>Açık seviye (öğretmen ayarı)<select class="inp" data-f="unlocked">${
           levels().map((l) => option(l.id, 'Seviye ' + l.id + ': ' + l.name, l.id === Number(r.unlocked)))}</select></label>`,
         html`<button type="button" class="btn sky" data-act="test">🔊 Sesi dene</button>`,
+        manyKids() ? html` <button type="button" class="btn sky" data-act="apply-all">Bu ayarları bütün çocuklara uygula</button>` : '',
       html`</div>`);
   }
 
@@ -600,7 +611,7 @@
       '</div>');
   }
 
-  const BACKUP_CARD = join(
+  const backupCard = (many) => join(
     html`<div class="card settings">`,
       html`<h3>💾 Yedekleme</h3>`,
       html`<p class="muted">Çocuğun ilerlemesi bu bilgisayarda saklanır. Yedek dosyasıyla ilerlemeyi başka `,
@@ -608,6 +619,7 @@
       html`<p data-kept hidden></p>`,
       html`<div class="row">`,
         html`<button type="button" class="btn grass" data-act="export">⬇️ Yedeği indir</button>`,
+        many ? html`<button type="button" class="btn grass" data-act="export-all">⬇️ Tüm çocukları yedekle</button>` : '',
         html`<label class="btn sun filebtn">⬆️ Yedeği yükle<input type="file" accept=".json,application/json" hidden></label>`,
       html`</div>`,
       html`<h3>🗑️ Sıfırlama</h3>`,
@@ -639,6 +651,16 @@
     }));
     field('unlocked').addEventListener('change', (e) => { KZ.store.setUnlocked(Number(e.target.value)); });
     el.querySelector('[data-act="test"]').addEventListener('click', () => say(KZ.audio.text(SETTINGS_TEST)));
+    const all = el.querySelector('[data-act="apply-all"]');
+    if (all) all.addEventListener('click', () => {
+      try {
+        KZ.store.applySettingsToAll();
+      } catch (e) {
+        window.alert(errText(e));
+        return;
+      }
+      window.alert('Ayarlar bütün çocuklara uygulandı.');
+    });
   }
 
   const STORAGE_KEPT = 'Bu cihaz kaydı kalıcı olarak saklıyor.';
@@ -660,6 +682,8 @@
   function bindBackup(el) {
     showKept(el);
     el.querySelector('[data-act="export"]').addEventListener('click', download);
+    const all = el.querySelector('[data-act="export-all"]');
+    if (all) all.addEventListener('click', downloadFamily);
     const file = el.querySelector('input[type="file"]');
     file.addEventListener('change', () => {
       const f = file.files && file.files[0];
@@ -667,7 +691,10 @@
       restore(f).then(() => { file.value = ''; });
     });
     el.querySelector('[data-act="reset"]').addEventListener('click', () => {
-      if (!window.confirm('Tüm ilerleme, yıldızlar ve istatistikler silinecek. Emin misiniz?')) return;
+      const ask = manyKids()
+        ? kidName(currentKid()) + ' adlı çocuğun tüm ilerlemesi, yıldızları ve istatistikleri silinecek. Emin misiniz?'
+        : 'Tüm ilerleme, yıldızlar ve istatistikler silinecek. Emin misiniz?';
+      if (!window.confirm(ask)) return;
       KZ.store.reset();
       window.alert('İlerleme sıfırlandı.');
       KZ.app.go('onboarding');
@@ -677,17 +704,34 @@
 
   // One function per card: the settings, the maker, the backup and reset.
   function ayar(el) {
-    el.innerHTML = String(join(settingsCard(rec(), voiceInfo()), aboutCard(), BACKUP_CARD));
+    el.innerHTML = String(join(settingsCard(rec(), voiceInfo()), aboutCard(), backupCard(manyKids())));
     bindSettings(el);
     bindBackup(el);
   }
 
+  // With several children each one's backup carries the name, so a teacher's
+  // files can be told apart; letters and digits only, in ASCII lower case.
+  function fileName(name) {
+    // Decomposed, the Turkish letters leave their base letter and a mark the
+    // filter drops; the dotless ı has no base letter of its own.
+    return lowerTr(String(name || '')).replace(/ı/g, 'i').normalize('NFD').replace(/[^a-z0-9]/g, '');
+  }
+
   function download() {
-    const blob = new Blob([KZ.store.exportData()], { type: 'application/json' });
+    const name = manyKids() ? fileName(rec().child && rec().child.name) : '';
+    saveFile(KZ.store.exportData(), 'kipra-zunto-yedek-' + (name ? name + '-' : '') + KZ.store.dateKey() + '.json');
+  }
+
+  function downloadFamily() {
+    saveFile(KZ.store.exportFamily(), 'kipra-zunto-aile-yedek-' + KZ.store.dateKey() + '.json');
+  }
+
+  function saveFile(text, name) {
+    const blob = new Blob([text], { type: 'application/json' });
     const url = URL.createObjectURL(blob);
     const a = document.createElement('a');
     a.href = url;
-    a.download = 'kipra-zunto-yedek-' + KZ.store.dateKey() + '.json';
+    a.download = name;
     a.hidden = true;
     document.body.appendChild(a);
     a.click();
@@ -707,16 +751,60 @@
     return reading.catch(() => { throw new Error(READ_FAILED); });
   }
 
+  // A household's file adds its children; one child's backup replaces the
+  // current record, and with several children the adult first says whose.
   function restore(f) {
     return readText(f).then((text) => {
-      KZ.store.importData(text);
-      // The voice choice may have changed with the restored settings.
-      try { KZ.audio.pickVoice(); } catch (e) { /* the next utterance chooses again */ }
-      window.alert('Yedek yüklendi.');
-      tab = 'ayar';
-      render();
+      const b = KZ.store.readBackup(text);
+      if (b.family) {
+        KZ.store.importFamily(text);
+        restored();
+      } else if (manyKids()) {
+        return whereTo(text, b.record);
+      } else {
+        KZ.store.importData(text);
+        restored();
+      }
+      return null;
     }).catch((e) => {
       window.alert('Dosya okunamadı: ' + errText(e));
+    });
+  }
+
+  function restored() {
+    // The voice choice may have changed with the restored settings.
+    try { KZ.audio.pickVoice(); } catch (e) { /* the next utterance chooses again */ }
+    window.alert('Yedek yüklendi.');
+    tab = 'ayar';
+    render();
+  }
+
+  // Resolves once the adult has chosen; a refused write rejects with its reason.
+  function whereTo(text, r) {
+    const full = KZ.store.children().length >= KZ.store.CHILD_MAX;
+    return new Promise((resolve, reject) => {
+      const m = KZ.ui.modal(join(
+        html`<div class="center restore-where">`,
+          html`<h2>Yedeği nereye yükleyelim?</h2>`,
+          html`<p>Yedekteki kayıt: ${kidName(r.child)}, ⭐ ${r.stars}, Seviye ${r.unlocked}</p>`,
+          html`<div class="row center">`,
+            html`<button type="button" class="btn coral" data-act="replace">${kidName(currentKid())} yerine koy</button>`,
+            html`<button type="button" class="btn grass" data-act="as-new"${full ? html` disabled` : ''}>Yeni çocuk olarak ekle</button>`,
+            html`<button type="button" class="btn sky" data-act="cancel">Vazgeç</button>`,
+          html`</div>`,
+        html`</div>`), { close: false });
+      const choose = (act, fn) => m.el.querySelector('[data-act="' + act + '"]').addEventListener('click', () => {
+        m.close();
+        try {
+          if (fn) { fn(); restored(); }
+          resolve();
+        } catch (e) {
+          reject(e);
+        }
+      });
+      choose('replace', () => KZ.store.importData(text));
+      choose('as-new', () => KZ.store.importAsChild(text));
+      choose('cancel', null);
     });
   }
 
@@ -725,7 +813,6 @@
   // with adding, switching and deleting. Everything else in the panel acts on
   // the child now playing.
 
-  const kidName = (c) => c.name || 'İsimsiz çocuk';
 
   function childrenCard(el) {
     if (typeof KZ.store.children !== 'function') return;
@@ -766,6 +853,31 @@
     act('kid-del', (kid) => {
       if (!window.confirm(kidName(kid) + ' ve tüm ilerlemesi silinsin mi?')) return;
       KZ.store.removeChild(kid.id);
+      render();
+    });
+  }
+
+  function kidChooser() {
+    const list = kids();
+    if (list.length < 2) return '';
+    return html`<label class="kid-choose">Çocuk: <select class="inp" data-act="kid-choose">${
+      list.map((c) => option(c.id, kidName(c), c.current))}</select></label>`;
+  }
+
+  // Changing the child here redraws the same tab for the chosen one.
+  function bindKidChooser(root) {
+    const sel = root.querySelector('[data-act="kid-choose"]');
+    if (!sel) return;
+    sel.addEventListener('change', () => {
+      try {
+        KZ.store.useChild(sel.value);
+      } catch (e) {
+        window.alert(errText(e));
+        sel.value = KZ.store.currentChild();
+        return;
+      }
+      // Each child's record carries its own voice choice.
+      try { KZ.audio.pickVoice(); } catch (e) { /* the next utterance chooses again */ }
       render();
     });
   }

@@ -3,15 +3,19 @@
   window.KZ = window.KZ || {};
   const KZ = window.KZ;
 
+  // The practice menus, one per kind of item (KZ.data.KIND), each reached
+  // by the route 'cat:' + its kind. An entry names a game (g) and its
+  // parameters (p) as a step of a level's plan does, or the story library.
+  const K = KZ.data.KIND;
   const CATS = {
-    harf: {
+    [K.harf]: {
       title: 'Harfleri Öğren', emoji: '🔤', items: [
         { g: 'harfAvcisi', name: 'Harf Avcısı', e: '🔍', d: 'Aynı harfi bul' },
         { g: 'dinleBul', p: { type: 'harf' }, name: 'Sesi Bul', e: '👂', d: 'Duyduğun sesin harfi' },
         { g: 'harfYazma', name: 'Harf Yazma', e: '✍️', d: 'Noktalı harfi izle' },
       ],
     },
-    hece: {
+    [K.hece]: {
       title: 'Hece Birleştir', emoji: '🔗', items: [
         { g: 'sesBirlestir', p: { n: 2 }, name: 'Sesleri Birleştir', e: '🔗', d: 'A + N = AN' },
         { g: 'sesBirlestir', p: { n: 3 }, name: 'Üç Sesi Birleştir', e: '🧲', d: 'K + A + L = KAL' },
@@ -21,7 +25,7 @@
         { g: 'eksikHece', p: { syl: 2 }, name: 'Eksik Hece', e: '❓', d: 'MA + ? = MASA' },
       ],
     },
-    kelime: {
+    [K.kelime]: {
       title: 'Kelime Avı', emoji: '🔎', items: [
         { g: 'kelimeyiBul', p: { syl: 2 }, name: 'Kelimeyi Bul', e: '🖼️', d: 'Resmin kelimesini seç' },
         { g: 'dinleBul', p: { type: 'kelime', syl: 2 }, name: 'Dinle ve Bul', e: '👂', d: 'Duyduğun kelime' },
@@ -31,7 +35,7 @@
         { g: 'kelimeYazma', p: { syl: 3 }, name: 'Uzun Kelime Yaz', e: '📝', d: 'KELEBEK, ARABA…' },
       ],
     },
-    cumle: {
+    [K.cumle]: {
       title: 'Cümle Okuma', emoji: '📖', items: [
         { g: 'cumleOku', name: 'Cümle Oku', e: '📖', d: 'Oku ve resmini bul' },
         { g: 'cumleKur', name: 'Cümle Kur', e: '✍️', d: 'Kelimeleri sırala' },
@@ -265,7 +269,8 @@
   // ---- letters ----
 
   function mastered(items, L) {
-    const s = items && has(items, 'harf:' + L) ? items['harf:' + L] : null;
+    const key = KZ.data.KIND.harf + ':' + L;
+    const s = items && has(items, key) ? items[key] : null;
     if (!s) return false;
     const c = Number(s.c) || 0;
     const w = Number(s.w) || 0;
@@ -526,10 +531,11 @@
   async function storySolved(rd, right, screenEl) {
     const story = rd.story;
     const S = KZ.store;
-    S.recordAnswer('hikaye', story.id, right);
+    S.recordAnswer(KZ.data.KIND.hikaye, story.id, right);
     const first = S.markStoryRead(story.id);
     const won = first ? 3 : 1;
     const newly = S.addStars(won) || [];
+    const still = sameChild();
     KZ.audio.sfx('win');
     KZ.ui.confetti(60);
     S.addHistory({
@@ -542,10 +548,10 @@
     });
     KZ.app.setActive(false);
     await KZ.audio.praise('Harika okudun!');
-    if (newly.length) await unlockPopup(newly);
+    if (newly.length && still()) await unlockPopup(newly);
     // The reward is already kept; if the child has left the quiz meanwhile, the
     // closing dialog would only cover the screen they chose.
-    if (!screenEl.isConnected) return;
+    if (!screenEl.isConnected || !still()) return;
     storyDoneDialog(won);
   }
 
@@ -564,6 +570,15 @@
   }
 
   // ---- rewards ----
+
+  // A reward shown later belongs to the child who earned it: once another
+  // child is playing, it is dropped (taking a companion would change that
+  // other child's record).
+  function sameChild() {
+    const S = KZ.store;
+    const who = typeof S.currentChild === 'function' ? S.currentChild() : '';
+    return () => (typeof S.currentChild === 'function' ? S.currentChild() : '') === who;
+  }
 
   function unlockPopup(chars) {
     const c = chars[0];
@@ -661,18 +676,19 @@
     if (v.first) onClick(root, '[data-act="first"]', v.first.run);
     onClick(root, '[data-act="second"]', v.second.run);
     const newly = (r && r.newly) || [];
-    if (newly.length) window.setTimeout(() => { unlockPopup(newly); }, 900);
+    const still = sameChild();
+    if (newly.length) window.setTimeout(() => { if (still()) unlockPopup(newly); }, 900);
   }
 
   // ---- who is playing ----
   // Shown at start and from the home screen when the computer keeps more than
   // one child; choosing loads that child's record.
 
+  // The buttons keep the parent's order: a child who cannot read yet finds
+  // their own by its place. The last player's is marked and has the focus.
   function picker() {
     const kids = KZ.store.children();
-    // The one who played last is first, for the keyboard too.
-    const order = kids.filter((c) => c.current).concat(kids.filter((c) => !c.current));
-    const buttons = order.map((c) => html`<button type="button" class="charbtn kidbtn" data-id="${c.id}"><span>${(KZ.ui.companionOf(c.companion) || { emoji: '' }).emoji}</span><b>${c.name || 'dedektif'}</b></button>`);
+    const buttons = kids.map((c) => html`<button type="button" class="charbtn kidbtn${c.current ? ' last' : ''}" data-id="${c.id}"${c.current ? html` aria-current="true"` : ''}><span>${(KZ.ui.companionOf(c.companion) || { emoji: '' }).emoji}</span><b>${c.name || 'İsimsiz çocuk'}</b></button>`);
     const root = draw(html`<div class="screen picker"><div class="logo big">🔍 Kipra Zunto</div><h1 class="pick-title">Kim oynuyor?</h1><div class="char-pick kids">${buttons}</div></div>`);
     onClick(root, '.kidbtn', (b) => {
       tap();
@@ -686,8 +702,8 @@
       try { KZ.audio.pickVoice(); } catch (e) { /* the next utterance chooses again */ }
       KZ.app.go('home');
     });
-    const first = root.querySelector('.kidbtn');
-    if (first) first.focus();
+    const last = root.querySelector('.kidbtn.last') || root.querySelector('.kidbtn');
+    if (last) last.focus();
   }
 
   // "👥 Değiştir" beside the greeting, only where there is someone to change to.

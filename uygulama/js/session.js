@@ -74,7 +74,9 @@
   }
 
   // KZ.ui is created before this module, so its helpers are always there.
-  const esc = KZ.ui.esc;
+  // Markup is written with html`...`, which escapes every value it is given.
+  const html = KZ.ui.html;
+  const join = function () { return html`${Array.prototype.slice.call(arguments)}`; };
   const shuffle = KZ.ui.shuffle;
   const pick = KZ.ui.pick;
   const wait = KZ.ui.wait;
@@ -157,9 +159,11 @@
   //                   api.item does.
   //
   // What the game tells the engine:
-  //   api.item(kind, key)  the item the question asks about ('harf', 'A').
-  //                   Call it before the first answer: that answer is recorded
-  //                   under it, or under 'genel:-' when no item was named.
+  //   api.item(kind, key)  the item the question asks about (KIND.harf, 'A').
+  //                   The kind is an id of KZ.data.KINDS, the one table the
+  //                   reports read; any other throws. Call it before the first
+  //                   answer: that answer is recorded under it, or under
+  //                   'genel:-' when no item was named.
   //   api.tries(n)    n wrong answers end the question (default 2); call it
   //                   before the first answer.
   //   api.answer(ok, hold)  an answer, right or not. The reply says what the
@@ -181,8 +185,14 @@
   // A game that throws (or is missing) is replaced by a notice, and the round
   // moves on 1.2 s later without counting the question.
   //
+  // Speech: every speaking call of KZ.audio cuts off the one before it, and
+  // so does the engine's praise; games.js says at its top what that asks of
+  // a game. A choice game's grid is KZ.ui.options, whose comment gives its
+  // contract (equality of the right value, what onCorrect returns).
+  //
   // A new game needs its function in KZ.games, a step naming it in a level's
-  // plan or a practice menu entry, and its styles; nothing here.
+  // plan or a practice menu entry, its styles and its test rows; nothing
+  // here (docs/architecture.md, "How to add a mini-game").
 
   // --- Round model -----------------------------------------------------------
   // The rules of a round, apart from drawing, timers and speech: which
@@ -243,7 +253,10 @@
     // How many choices to offer at this ease where a game would offer n.
     opt: function (ease, n) { return Math.max(2, n - ease); },
 
+    // Throws on a kind missing from KZ.data.KINDS: its answers would be
+    // counted where no report ever shows them.
     item: function (r, q, kind, key) {
+      if (!knownKind(kind)) throw new TypeError('Bilinmeyen öğe türü: ' + kind);
       if (!asked(r, q)) return;
       q.kind = kind;
       q.key = key;
@@ -310,6 +323,10 @@
     },
   };
 
+  function knownKind(kind) {
+    return KZ.data.KINDS.some(function (k) { return k.id === kind; });
+  }
+
   // Whether q is the question the round is at.
   function asked(r, q) {
     return r.q === q && q.idx === r.idx;
@@ -356,22 +373,22 @@
   function drawFrame(r) {
     const root = app();
     if (!root) return;
-    let dots = '';
-    for (let i = 0; i < r.total; i++) dots += '<i></i>';
-    root.innerHTML =
-      '<div class="screen game-screen">' +
-        '<header class="topbar">' +
-          '<button id="gsHome" class="iconbtn" type="button" aria-label="Ana sayfa">🏠</button>' +
-          '<div class="gs-title">' + esc(r.title) + '</div>' +
-          '<div class="starbox">⭐ <b id="starCount">' + esc(num(record().stars)) + '</b></div>' +
-        '</header>' +
-        '<div class="dots">' + dots + '</div>' +
-        '<div class="buddy">' +
-          '<div class="buddy-face">' + esc(companionEmoji()) + '</div>' +
-          '<div id="bubble" class="bubble">' + esc(START_LINE) + '</div>' +
-        '</div>' +
-        '<div id="stage" class="stage"></div>' +
-      '</div>';
+    const dots = [];
+    for (let i = 0; i < r.total; i++) dots.push(html`<i></i>`);
+    root.innerHTML = String(join(
+      html`<div class="screen game-screen">`,
+        html`<header class="topbar">`,
+          html`<button id="gsHome" class="iconbtn" type="button" aria-label="Ana sayfa">🏠</button>`,
+          html`<div class="gs-title">${r.title}</div>`,
+          html`<div class="starbox">⭐ <b id="starCount">${num(record().stars)}</b></div>`,
+        html`</header>`,
+        html`<div class="dots">${dots}</div>`,
+        html`<div class="buddy">`,
+          html`<div class="buddy-face">${companionEmoji()}</div>`,
+          html`<div id="bubble" class="bubble">${START_LINE}</div>`,
+        html`</div>`,
+        html`<div id="stage" class="stage"></div>`,
+      html`</div>`));
     document.getElementById('gsHome').addEventListener('click', function () { quit(); });
   }
 
@@ -483,7 +500,7 @@
       console.error(e);
       if (!current(r, q)) return;
       model.skip(r, q);
-      stage.innerHTML = '<p class="center">' + esc(FAIL_NOTICE) + '</p>';
+      stage.innerHTML = String(html`<p class="center">${FAIL_NOTICE}</p>`);
       setTimeout(function () { advance(r, q); }, FAIL_PAUSE);
     }
   }

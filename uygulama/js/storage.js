@@ -119,19 +119,33 @@
     return { sec: count(v.sec), c: count(v.c), w: count(v.w), stars: count(v.stars) };
   }
 
+  // How each known member of a history entry is kept; a story entry has no
+  // level and no verdict, so those two are kept only when present.
+  var HISTORY_FIX = {
+    t: function (v) { return time(v, 0); },
+    mode: function (v) { return str(v, ''); },
+    level: function (v) { return num(v) ? clampInt(v, 1, 7, null) : null; },
+    c: count,
+    w: count,
+    total: count,
+    sec: count,
+    passed: function (v) { return typeof v === 'boolean' ? v : null; },
+    stars: count
+  };
+  var HISTORY_OPTIONAL = ['level', 'passed'];
+
+  function historyMember(k, v) {
+    return own(HISTORY_FIX, k) ? HISTORY_FIX[k](v) : clean(v, 1);
+  }
+
   function fixHistoryEntry(v) {
     if (!isObj(v)) return undefined;
-    var e = { t: time(v.t, 0), mode: str(v.mode, '') };
-    // A story entry has no level and no verdict; keep that absence.
-    if (own(v, 'level')) e.level = num(v.level) ? clampInt(v.level, 1, 7, null) : null;
-    e.c = count(v.c);
-    e.w = count(v.w);
-    e.total = count(v.total);
-    e.sec = count(v.sec);
-    if (own(v, 'passed')) e.passed = typeof v.passed === 'boolean' ? v.passed : null;
-    e.stars = count(v.stars);
+    var e = {};
+    HISTORY_ORDER.forEach(function (k) {
+      if (own(v, k) || HISTORY_OPTIONAL.indexOf(k) < 0) e[k] = historyMember(k, v[k]);
+    });
     keys(v).forEach(function (k) {
-      if (HISTORY_ORDER.indexOf(k) < 0) e[k] = clean(v[k], 1);
+      if (HISTORY_ORDER.indexOf(k) < 0) e[k] = historyMember(k, v[k]);
     });
     return e;
   }
@@ -503,12 +517,16 @@
     save();
   }
 
+  // The entry is kept as the caller gave it: `t` first (now, unless given),
+  // then the given members in their order. Nothing is filled in, so a reader
+  // sees what was recorded; a value of the wrong type is put right by the same
+  // rule the load uses, so no later load changes a given member.
   function addHistory(entry) {
     var rec = get();
-    var e = { t: now() };
-    if (isObj(entry)) keys(entry).forEach(function (k) { e[k] = entry[k]; });
+    var e = { t: time(now(), 0) };
+    if (isObj(entry)) keys(entry).forEach(function (k) { e[k] = historyMember(k, entry[k]); });
     if (!Array.isArray(rec.history)) rec.history = [];
-    rec.history.unshift(fixHistoryEntry(e));
+    rec.history.unshift(e);
     if (rec.history.length > HISTORY_MAX) rec.history.length = HISTORY_MAX;
     save();
   }
@@ -544,9 +562,22 @@
   // the record was written for.
   var SETTABLE = SETTINGS_ORDER.filter(function (k) { return k !== 'audioV'; });
 
+  // A value of the wrong kind is refused: the old value stays and the caller
+  // hears of it. A number beyond a limit is kept at the limit, as the load would.
+  var SETTING_OK = {
+    passPct: num,
+    rate: num,
+    sfx: function (v) { return typeof v === 'boolean'; },
+    praise: function (v) { return typeof v === 'boolean'; },
+    lowercase: function (v) { return typeof v === 'boolean'; },
+    voiceURI: function (v) { return typeof v === 'string'; },
+    ttsMap: isObj
+  };
+
   // Returns the value kept, which is the load repair's answer to the one given.
   function setSetting(name, value) {
     if (SETTABLE.indexOf(name) < 0) throw new RangeError('Bilinmeyen ayar: ' + name);
+    if (!SETTING_OK[name](value)) throw new TypeError('Geçersiz ayar değeri: ' + name);
     var rec = get();
     var s = Object.assign({}, isObj(rec.settings) ? rec.settings : {});
     s[name] = value;
@@ -646,8 +677,9 @@
     return out;
   }
 
-  function exportData() {
-    var rec = ordered(get(), MEMBER_ORDER);
+  // The record as its backup holds it: members in their fixed order.
+  function exportObj(r) {
+    var rec = ordered(r, MEMBER_ORDER);
     rec.child = ordered(rec.child, CHILD_ORDER);
     rec.settings = ordered(rec.settings, SETTINGS_ORDER);
     rec.badges = byLevel(rec.badges);
@@ -656,7 +688,11 @@
     if (Array.isArray(rec.history)) {
       rec.history = rec.history.map(function (e) { return ordered(e, ['t']); });
     }
-    return JSON.stringify(rec, null, 1);
+    return rec;
+  }
+
+  function exportData() {
+    return JSON.stringify(exportObj(get()), null, 1);
   }
 
   function importData(text) {
@@ -711,8 +747,9 @@
     return id;
   }
 
-  function newId() {
-    var taken = storedIds().concat(list().entries.map(function (e) { return e.id; }));
+  // `also`: ids already given out but not yet in the list.
+  function newId(also) {
+    var taken = storedIds().concat(list().entries.map(function (e) { return e.id; }), also || []);
     for (;;) {
       var id = Math.floor(Math.random() * 2176782336).toString(36);
       id = ('00000' + id).slice(-6);
@@ -758,27 +795,185 @@
     return id;
   }
 
-  // Makes another child the current one and loads its record.
+  // Makes another child the current one and loads its record. The current
+  // record is written first: a write refused earlier (storage full) must not
+  // lose what the child earned since, so when it is refused again the switch
+  // does not happen and the child in memory plays on.
   function useChild(id) {
     id = need(id);
     if (id === current) return get();
     var k = list();
-    if (!tryWrite(function () { writeList(k.entries, id); })) throw new Error(FAIL_SWITCH);
-    kids = { entries: k.entries, last: id, stored: true };
+    var entries = withCurrent(k.entries, fixChild(get().child));
+    if (!tryWrite(function () { window.localStorage.setItem(keyOf(current), storedText(get())); })) {
+      throw new Error(FAIL_SWITCH);
+    }
+    if (!tryWrite(function () { writeList(entries, id); })) throw new Error(FAIL_SWITCH);
+    kids = { entries: entries, last: id, stored: true };
     current = id;
     var stored = readStored(keyOf(id));
     record = fromStored(stored);
     return record;
   }
 
-  // Deletes a child other than the current one, its record with it.
+  function storedTextOf(key) {
+    try { return window.localStorage.getItem(key); } catch (e) { return null; }
+  }
+
+  // Deletes a child other than the current one, its record with it. The
+  // record goes first: a list that still names a child whose record is gone is
+  // repaired at the next start (the child stays gone), while a record the list
+  // no longer names would be adopted again (the child would come back).
   function removeChild(id) {
     id = need(id);
     if (id === current) throw new Error('Şu an oynayan çocuk silinemez.');
+    var key = keyOf(id);
+    var old = storedTextOf(key);
     var entries = list().entries.filter(function (e) { return e.id !== id; });
-    if (!tryWrite(function () { writeList(entries, current); })) throw new Error(FAIL_REMOVE);
-    tryRemove(keyOf(id));
+    var gone = tryWrite(function () { window.localStorage.removeItem(key); }) && !hasRecord(id);
+    if (!gone) throw new Error(FAIL_REMOVE);
+    if (!tryWrite(function () { writeList(entries, current); })) {
+      if (old !== null && tryWrite(function () { window.localStorage.setItem(key, old); })) {
+        throw new Error(FAIL_REMOVE);
+      }
+      // The record is gone for good: so is the child, and the stale list
+      // entry is dropped when the list is next read or written.
+      kids = { entries: entries, last: current, stored: false };
+      return;
+    }
     kids = { entries: entries, last: current, stored: true };
+  }
+
+  // ---- Children: settings and backups -----------------------------------------------
+
+  // The settings an adult may share between children (all but the speech
+  // handling's version mark).
+  function applySettingsToAll() {
+    var from = fixSettings(get().settings);
+    var taken = [];
+    var undo = function () {
+      taken.forEach(function (t) {
+        tryWrite(function () {
+          if (t.text === null) window.localStorage.removeItem(t.key);
+          else window.localStorage.setItem(t.key, t.text);
+        });
+      });
+    };
+    var ok = list().entries.every(function (e) {
+      var key = keyOf(e.id);
+      var rec = e.id === current ? get() : fromStored(readStored(key));
+      var s = fixSettings(rec.settings);
+      SETTABLE.forEach(function (k) { s[k] = clean(from[k], 1); });
+      var text = storedText(Object.assign({}, rec, { settings: s }));
+      taken.push({ key: key, text: storedTextOf(key) });
+      return tryWrite(function () { window.localStorage.setItem(key, text); });
+    });
+    if (!ok) {
+      undo();
+      throw new Error('Ayarlar uygulanamadı: kayıt yapılamadı.');
+    }
+    get().settings = fixSettings(from);
+  }
+
+  var FAMILY_FORMAT = 'kipra-zunto-aile';
+  var FAIL_RESTORE = 'kayıt yapılamadı';
+
+  // The household backup: every child's record, each as its own backup would
+  // hold it, in the parent's order.
+  function exportFamily() {
+    var recs = list().entries.map(function (e) {
+      return exportObj(e.id === current ? get() : fromStored(readStored(keyOf(e.id))));
+    });
+    return JSON.stringify({ format: FAMILY_FORMAT, version: 1, children: recs }, null, 1);
+  }
+
+  // What a backup text holds, checked: { family: false, record } for one
+  // child's backup, { family: true, records } for a household's. Throws the
+  // parser's error, or "Geçersiz yedek dosyası".
+  function readBackup(text) {
+    var parsed = JSON.parse(String(text));
+    var invalid = new Error('Geçersiz yedek dosyası');
+    if (!isObj(parsed)) throw invalid;
+    if (own(parsed, 'stars')) return { family: false, record: fromStored(parsed) };
+    if (parsed.format !== FAMILY_FORMAT || !Array.isArray(parsed.children) || !parsed.children.length) throw invalid;
+    if (!parsed.children.every(function (r) { return isObj(r) && own(r, 'stars'); })) throw invalid;
+    return { family: true, records: parsed.children.map(fromStored) };
+  }
+
+  // Whether a record was never played: the welcome may have been completed to
+  // reach the panel, but no star was earned and no round or story played.
+  function unplayed(rec) {
+    return count(rec.stars) === 0 && (!Array.isArray(rec.history) || rec.history.length === 0);
+  }
+
+  // Writes records under new ids, then the list; takes back every write when
+  // one is refused. `replace` (optional) is { id, rec } for a record written
+  // in place of an existing one. Returns the new ids.
+  function writeChildren(recs, replace) {
+    var k = list();
+    var written = [];
+    var ids = [];
+    var put = function (key, text) {
+      written.push({ key: key, text: storedTextOf(key) });
+      window.localStorage.setItem(key, text);
+    };
+    var ok = tryWrite(function () {
+      if (!hasRecord(current) && !(replace && replace.id === current)) put(keyOf(current), storedText(get()));
+      if (replace) put(keyOf(replace.id), storedText(replace.rec));
+      recs.forEach(function (rec) {
+        var id = newId(ids);
+        ids.push(id);
+        put(keyOf(id), storedText(rec));
+      });
+    });
+    var entries = withCurrent(k.entries, fixChild(get().child)).map(function (e) {
+      if (!replace || e.id !== replace.id) return e;
+      var c = fixChild(replace.rec.child);
+      return { id: e.id, name: c.name, companion: c.companion };
+    }).concat(recs.map(function (rec, i) {
+      var c = fixChild(rec.child);
+      return { id: ids[i], name: c.name, companion: c.companion };
+    }));
+    if (ok && entries.length > 1) ok = tryWrite(function () { writeList(entries, current); });
+    if (!ok) {
+      written.reverse().forEach(function (w) {
+        tryWrite(function () {
+          if (w.text === null) window.localStorage.removeItem(w.key);
+          else window.localStorage.setItem(w.key, w.text);
+        });
+      });
+      throw new Error(FAIL_RESTORE);
+    }
+    kids = { entries: entries, last: current, stored: entries.length > 1 };
+    if (replace && replace.id === current) record = replace.rec;
+    return ids;
+  }
+
+  // One child's backup added as a further child; the current child stays.
+  function importAsChild(text) {
+    var b = readBackup(text);
+    if (b.family) throw new Error('Geçersiz yedek dosyası');
+    if (list().entries.length >= CHILD_MAX) throw new Error('En fazla ' + CHILD_MAX + ' çocuk eklenebilir.');
+    return writeChildren([b.record])[0];
+  }
+
+  // A household's backup: its children are added after the ones present. The
+  // only child of a computer that was never played is taken over by the
+  // file's first child, so a class moves to a new computer in one step.
+  // Returns how many children the file brought.
+  function importFamily(text) {
+    var b = readBackup(text);
+    if (!b.family) throw new Error('Geçersiz yedek dosyası');
+    var present = list().entries;
+    var takeOver = present.length === 1 && unplayed(get());
+    var fit = CHILD_MAX - present.length + (takeOver ? 1 : 0);
+    if (b.records.length > fit) {
+      throw new Error('Yedekte ' + b.records.length + ' çocuk var; bu bilgisayara en fazla ' + fit +
+        ' çocuk daha eklenebilir. Hiçbiri eklenmedi.');
+    }
+    var recs = b.records.slice();
+    var replace = takeOver ? { id: present[0].id, rec: recs.shift() } : null;
+    writeChildren(recs, replace);
+    return b.records.length;
   }
 
   KZ.store = {
@@ -810,6 +1005,11 @@
     childStats: childStats,
     addChild: addChild,
     useChild: useChild,
-    removeChild: removeChild
+    removeChild: removeChild,
+    applySettingsToAll: applySettingsToAll,
+    exportFamily: exportFamily,
+    readBackup: readBackup,
+    importAsChild: importAsChild,
+    importFamily: importFamily
   };
 })();

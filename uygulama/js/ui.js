@@ -348,6 +348,23 @@
 
   // ----------------------------------------------------------- choice grid
 
+  // The choice widget of every choice game: appends to `area` a grid
+  // (div.opts, plus conf.cls) of one button.opt per value of `opts`, in the
+  // order given (shuffle them first), and returns the grid.
+  //   render(v)   the button's content: a fragment (html`...`) or markup.
+  //   correct     the right value, compared with === : give the very value
+  //               (the same string, or the same record object, as in
+  //               `opts`), never an equal copy, or no press is ever right.
+  //   api         the game's QuestionApi; each press calls api.answer once.
+  // A right press marks the button `yes`, calls conf.onCorrect(button) and
+  // passes what it returns to api.answer(true, hold) as the hold: return the
+  // promise of the speech that confirms the answer (the engine waits for it
+  // instead of praising), or nothing. A wrong press marks it `nope`, disables
+  // it, sounds "no", calls conf.onWrong(value) and api.answer(false); on the
+  // reply 'reveal' the right button is marked `yes reveal` and
+  // conf.onReveal() is called. After a right press or a reveal the grid
+  // takes no more presses. A callback that throws is logged and counts as
+  // returning nothing.
   function options(area, opts, render, correct, api, conf) {
     conf = conf || {};
     var grid = document.createElement('div');

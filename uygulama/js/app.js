@@ -77,7 +77,7 @@
     const t = e.target;
     if (!t || typeof t.closest !== 'function') return;
     if (t.closest('.tile, .trace-wrap')) { e.preventDefault(); return; }
-    if (web.onWeb && byFinger(e) && !t.closest('.screen.parent, input, textarea, select')) e.preventDefault();
+    if (onWeb && byFinger(e) && !t.closest('.screen.parent, input, textarea, select')) e.preventDefault();
   }
 
   function byFinger(e) {
@@ -114,7 +114,7 @@
   // settings) holds under file:// and on Windows. The web app on any other system
   // names that system's own way to add a Turkish voice instead.
   function deviceSystem() {
-    if (!web.onWeb) return 'windows';
+    if (!onWeb) return 'windows';
     const uad = navigator.userAgentData;
     const p = String((uad && uad.platform) || '');
     const ua = String(navigator.userAgent || '');
@@ -201,12 +201,30 @@
   // child has touched anything since the start, or on the home screen with no dialog
   // open, never inside a round. The page then loads again whole, so it never runs
   // scripts of two builds.
+  const onWeb = /^https?:$/.test(window.location.protocol);
+
+  // Whether the browser keeps this device's storage for good: asked once at the start
+  // (an installed app usually gets it without a question). Resolves to true or false
+  // on the web, to null where the question does not arise (under file://).
+  let kept = null;
+  function keepStorage() {
+    const st = navigator.storage;
+    if (!st || typeof st.persisted !== 'function') { kept = Promise.resolve(null); return; }
+    kept = st.persisted()
+      .then((yes) => yes || (typeof st.persist === 'function' ? st.persist() : false))
+      .then((yes) => !!yes, () => null);
+  }
+
+  function storageKept() {
+    if (!onWeb) return Promise.resolve(null);
+    if (!kept) keepStorage();
+    return kept;
+  }
+
   const web = (function () {
-    const onWeb = /^https?:$/.test(window.location.protocol);
     let reg = null;
     let reloading = false;
     let reloadDue = false;
-    let kept = null;
 
     function quiet() {
       if (active || document.querySelector('.modal-bg')) return false;
@@ -232,15 +250,6 @@
       idle();
     }
 
-    // Asked once at the start: an installed app usually gets it without a question.
-    function keepStorage() {
-      const st = navigator.storage;
-      if (!st || typeof st.persisted !== 'function') { kept = Promise.resolve(null); return; }
-      kept = st.persisted()
-        .then((yes) => yes || (typeof st.persist === 'function' ? st.persist() : false))
-        .then((yes) => !!yes, () => null);
-    }
-
     function start() {
       if (!onWeb) return;
       keepStorage();
@@ -256,15 +265,7 @@
       });
     }
 
-    // Whether the browser keeps this device's storage for good: true or false on
-    // the web, null where the question does not arise (under file://).
-    function storageKept() {
-      if (!onWeb) return Promise.resolve(null);
-      if (!kept) keepStorage();
-      return kept;
-    }
-
-    return { onWeb, start, idle, storageKept };
+    return { start, idle };
   })();
 
   function init() {
@@ -281,6 +282,6 @@
     web.start();
   }
 
-  KZ.app = { go, setActive, init, voiceCheck, voiceWay, storageKept: web.storageKept };
+  KZ.app = { go, setActive, init, voiceCheck, voiceWay, storageKept };
   document.addEventListener('DOMContentLoaded', init);
 })();

@@ -1,5 +1,5 @@
 'use strict';
-// Fingers only, at a tablet's and a phone's size: every control a finger can
+// Fingers only, at a tablet's sizes and a phone's: every control a finger can
 // press is at least 44 px each way, nothing runs past the screen's edge (the
 // voice studio at 360 px included), hover lifts stay off, the name fields are
 // set up for an on-screen keyboard, and a long press opens no menu in the
@@ -78,11 +78,12 @@ before(async () => {
   browsers = await Promise.all([
     launch({ viewport: { width: 768, height: 1024 }, hasTouch: true, reducedMotion: 'reduce' }),
     launch({ viewport: { width: 360, height: 740 }, hasTouch: true, reducedMotion: 'reduce' }),
+    launch({ viewport: { width: 1024, height: 768 }, hasTouch: true, reducedMotion: 'reduce' }),
   ]);
 });
 after(async () => { for (const b of browsers) await b.close(); });
 
-test('by finger at 768×1024 and 360×740: every control at least 44 px, nothing wider than the screen', async () => {
+test('by finger at 768×1024, 360×740 and 1024×768: every control at least 44 px, nothing wider than the screen', async () => {
   const found = { small: [], overflow: [] };
   for (const b of browsers) {
     const { page, errors } = await P.open(b.context, { init: [P.SPEECH, quiet], record });

@@ -285,9 +285,18 @@ test('a host caught halfway through an upload (new worker, old script) changes n
     await installed(page);
     srv.setRoot(half);
     srv.log.length = 0;
-    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()).catch(() => {}));
-    await page.waitForFunction(() => navigator.serviceWorker.getRegistration().then((r) => !r.installing), null, { timeout: 20000 });
-    assert.ok(srv.log.includes(BASE + CHANGED), 'the new worker fetched the files: ' + srv.log.join(' '));
+    // How the new worker's installation ends: "redundant" when it gave up.
+    const end = await page.evaluate(async () => {
+      const r = await navigator.serviceWorker.getRegistration();
+      await r.update().catch(() => {});
+      const w = r.installing;
+      if (!w) return 'no installation';
+      const done = () => ['installed', 'activated', 'redundant'].includes(w.state);
+      if (done()) return w.state;
+      return new Promise((ok) => w.addEventListener('statechange', () => { if (done()) ok(w.state); }));
+    });
+    assert.equal(end, 'redundant');
+    assert.ok(srv.log.includes(BASE + CHANGED), 'the new worker fetched the changed script: ' + srv.log.join(' '));
     assert.equal(await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => !!r.waiting)), false);
     assert.deepEqual(await cacheNames(page), [first.cache]);
 

@@ -233,6 +233,14 @@ kzr_first_install_fails() {
       kzw_check "$step: no shortcut" "$lnks" 0
     fi
   done
+  # Installing again over the profile an earlier removal kept: the child's progress stays.
+  kzi_clean
+  kzi_profile
+  kzr_break lnkdir
+  kzr_failing_setup lnkdir "over a kept profile" "$KZI_ASK_INSTALL"
+  kzr_mend lnkdir
+  kzw_check "kept profile: the install folder holds only it" "$(ls "$KZI_DIR_U")" profil
+  kzw_check "kept profile: progress intact" "$(cat "$KZI_DIR_U/profil/Default/Local Storage")" "yıldız=42"
   kzi_clean
 }
 

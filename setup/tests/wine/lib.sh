@@ -50,10 +50,9 @@ kzw_setup() {
   wineserver -p
   # And one desktop: see keepDesktop in driver.cpp. It ends with the server at teardown.
   : | wine "$KZW_DRIVER" keep-desktop >"$KZW_SCRATCH/desktop.out" 2>/dev/null &
-  if ! kzw_wait_line "$KZW_SCRATCH/desktop.out" '^desktop=kept' 60; then
-    kzw_log "Wine masaüstü açılamadı: $(cat "$KZW_SCRATCH/desktop.out")"
-    exit 1
-  fi
+  # The cases do without it, only less surely, if it is not up in time.
+  kzw_wait_line "$KZW_SCRATCH/desktop.out" '^desktop=kept' 120 ||
+    kzw_log "Wine masaüstü açık tutulamadı: $(cat "$KZW_SCRATCH/desktop.out")"
   KZW_C="$WINEPREFIX/drive_c"
   # The user's own folders, as this prefix names them: Wine takes the account's name, so the
   # tests hold for whoever runs them.

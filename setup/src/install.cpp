@@ -1,5 +1,7 @@
 #include "install.h"
 
+#include <set>
+
 #include "dispatch.h"
 #include "files.h"
 #include "layout.h"
@@ -71,8 +73,15 @@ Error installSteps(std::string_view self, const std::string& dir, Made& made) {
   const ByteView archive = payload();
   ZipArchive zip;
   if (Error err = zip.open(archive.data, archive.size)) return err;
+  // Each folder is checked for links once, not once per file in it.
+  std::set<std::string> ready;
   const UnpackFs fs{
-      [&dir](const std::string& p) { return makeRealDirs(dir, p); },
+      [&dir, &ready](const std::string& p) {
+        if (ready.count(p)) return Error();
+        Error err = makeRealDirs(dir, p);
+        if (err.ok()) ready.insert(p);
+        return err;
+      },
       [](const ZipArchive& z, const ZipMember& m, const std::string& p) {
         return extract(z, m, p);
       },

@@ -161,6 +161,10 @@ function writeAtomic(file, data) {
 function build({ src = path.join(ROOT, 'uygulama'), out, zipFile } = {}) {
   if (!out) fail('çıktı klasörü verilmedi');
   const man = manifest(src);
+  // The folder is emptied first; never one that holds something other than a build.
+  if (fs.existsSync(out) && fs.readdirSync(out).length && !fs.existsSync(path.join(out, 'sw.js'))) {
+    fail(out + ' boş değil ve bir web paketi değil; silinmedi');
+  }
   fs.rmSync(out, { recursive: true, force: true });
   fs.mkdirSync(out, { recursive: true });
   for (const f of listFiles(src)) {

@@ -131,3 +131,27 @@ test('touch: hover lifts stay off; the name fields suit an on-screen keyboard', 
   assert.deepEqual(await attrs('[data-f="name"]'), want);
   await page.close();
 });
+
+test('at 360×740 with a keyboard taking the lower half, the gate and its "Gir" stay in the part still seen', async () => {
+  const { page } = await P.open(browsers[1].context, { init: [P.SPEECH, quiet], record });
+  await page.waitForSelector('.screen.home');
+  await P.openGate(page);
+  // The keyboard comes up: the browser reports a visible part of 330 px at the top.
+  await page.evaluate(() => {
+    const vv = window.visualViewport;
+    Object.defineProperty(vv, 'height', { get: () => 330 });
+    Object.defineProperty(vv, 'offsetTop', { get: () => 0 });
+    vv.dispatchEvent(new Event('resize'));
+  });
+  const box = await page.evaluate(() => {
+    const r = (sel) => document.querySelector(sel).getBoundingClientRect();
+    return { seen: document.documentElement.getAttribute('style'), bg: [r('.modal-bg').top, r('.modal-bg').height], modal: r('.modal').bottom, gir: r('.modal .btn.grass').bottom };
+  });
+  assert.deepEqual(box.bg, [0, 330], JSON.stringify(box));
+  assert.ok(box.modal <= 330, 'the dialog ends above the keyboard: ' + box.modal);
+  // The dialog scrolls inside; its button is reached without the page moving under the keyboard.
+  await page.locator('.modal .btn.grass').scrollIntoViewIfNeeded();
+  const gir = await page.evaluate(() => document.querySelector('.modal .btn.grass').getBoundingClientRect().bottom);
+  assert.ok(gir <= 330, '"Gir" above the keyboard: ' + gir);
+  await page.close();
+});

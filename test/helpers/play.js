@@ -36,7 +36,7 @@ async function press(locator) {
 
 // A finger or the mouse put down at the first point, moved through the others
 // (`steps` movements between two points), and lifted.
-async function drag(page, pts, steps) {
+async function glide(page, pts, steps) {
   const cdp = fingers.get(page);
   if (!cdp) {
     await page.mouse.move(...pts[0]);
@@ -217,7 +217,7 @@ async function traceBox(page) {
 // Draws with the mouse (or the finger) through points given as fractions of the square.
 async function stroke(page, box, pts) {
   const at = ([fx, fy]) => [box.left + fx * box.size, box.top + fy * box.size];
-  await drag(page, pts.map(at), 3);
+  await glide(page, pts.map(at), 3);
 }
 
 // Paints over the guide letter row by row, staying on its pixels.
@@ -301,7 +301,7 @@ async function placeTiles(page, order, drag) {
     await restStage(page);
     const a = await centre(tile(order[j]));
     const b = await centre(page.locator('#stage .tb-slots > .slot').nth(empty[j]));
-    await drag(page, [[a.x, a.y], [b.x, b.y]], 6);
+    await glide(page, [[a.x, a.y], [b.x, b.y]], 6);
   }
 }
 

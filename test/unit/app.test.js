@@ -48,6 +48,7 @@ function setup(opts = {}) {
       state.doc = w.document;
       w.scrollTo = (x, y) => { state.scroll = [x, y]; };
       if (opts.ua) Object.defineProperty(w.navigator, 'userAgent', { get: () => opts.ua });
+      if (opts.visualViewport) Object.defineProperty(w, 'visualViewport', { value: opts.visualViewport(w) });
       if (opts.sessionFlag !== undefined) w.sessionStorage.setItem('kz-voice-ok', opts.sessionFlag);
     },
   });
@@ -122,6 +123,23 @@ describe('init', () => {
     assert.equal(fire('.trace-draw'), true);
     assert.equal(fire('.other'), false);
     assert.equal(fire('.board'), false);
+  });
+
+  test('dialogs cover the part of the page seen above an on-screen keyboard, following it as it moves', () => {
+    let vv;
+    const g = setup({ start: true, visualViewport: (w) => {
+      vv = Object.assign(new w.EventTarget(), { height: 740, offsetTop: 0 });
+      return vv;
+    } });
+    const root = g.document.documentElement.style;
+    assert.deepEqual([root.getPropertyValue('--seen-h'), root.getPropertyValue('--seen-top')], ['740px', '0px']);
+    // The keyboard comes up: the visible part shrinks and the page scrolls under it.
+    Object.assign(vv, { height: 412.6, offsetTop: 120 });
+    vv.dispatchEvent(new g.window.Event('resize'));
+    assert.deepEqual([root.getPropertyValue('--seen-h'), root.getPropertyValue('--seen-top')], ['413px', '120px']);
+    Object.assign(vv, { offsetTop: 80 });
+    vv.dispatchEvent(new g.window.Event('scroll'));
+    assert.equal(root.getPropertyValue('--seen-top'), '80px');
   });
 
   // The page of these tests is served over http, as the web app is.

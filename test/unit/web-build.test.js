@@ -1,0 +1,113 @@
+'use strict';
+// The web build and its static server, without a browser: what `make web` writes,
+// that the same input gives the same bytes, and that the server never serves
+// anything outside its folder.
+const { test } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const crypto = require('node:crypto');
+const { execFileSync } = require('node:child_process');
+const { build, listFiles } = require('../../web/build');
+const { serve, resolve } = require('../../web/serve');
+
+const ROOT = path.resolve(__dirname, '..', '..');
+const sha = (b) => crypto.createHash('sha256').update(b).digest('hex');
+
+function scratch() {
+  return fs.mkdtempSync(path.join(os.tmpdir(), 'kz-webunit-'));
+}
+
+test('make web: the game as it stands plus manifest, icons and a worker listing every file with its SHA-256', () => {
+  const tmp = scratch();
+  try {
+    const r = build({ out: path.join(tmp, 'web'), zipFile: path.join(tmp, 'a.zip') });
+    const game = listFiles(path.join(ROOT, 'uygulama'));
+    const files = listFiles(r.out);
+    for (const f of game.filter((x) => x !== 'index.html')) {
+      assert.ok(fs.readFileSync(path.join(r.out, f)).equals(fs.readFileSync(path.join(ROOT, 'uygulama', f))), f);
+    }
+    assert.deepEqual(files.filter((f) => !game.includes(f)).sort(),
+      ['icons/icon-192.png', 'icons/icon-512.png', 'icons/icon-maskable-512.png', 'manifest.webmanifest', 'sw.js']);
+    // The worker keeps every file but itself, each with the sum of what was written.
+    assert.deepEqual(r.files.map(([f]) => f), files.filter((f) => f !== 'sw.js'));
+    for (const [f, sum] of r.files) assert.equal(sum, sha(fs.readFileSync(path.join(r.out, f))), f);
+    const sw = fs.readFileSync(path.join(r.out, 'sw.js'), 'utf8');
+    assert.ok(sw.includes(JSON.stringify(r.cache)));
+    assert.ok(!sw.includes('/* KZ-BUILD */ null'));
+    assert.match(r.cache, /^kipra-zunto-\d+\.\d+\.\d+-[0-9a-f]{12}$/);
+    // Only the web page links the manifest; the game's own page is untouched.
+    const page = fs.readFileSync(path.join(r.out, 'index.html'), 'utf8');
+    assert.match(page, /<link rel="manifest" href="manifest.webmanifest">/);
+    assert.doesNotMatch(fs.readFileSync(path.join(ROOT, 'uygulama', 'index.html'), 'utf8'), /rel="manifest"/);
+    const man = JSON.parse(fs.readFileSync(path.join(r.out, 'manifest.webmanifest'), 'utf8'));
+    const css = fs.readFileSync(path.join(ROOT, 'uygulama', 'css', 'oyun.css'), 'utf8');
+    assert.equal(man.theme_color, /--sky1:\s*(#[0-9a-f]+)/i.exec(css)[1]);
+
+    // Built again: the same bytes, the ZIP included; one changed file gives another cache name.
+    const again = build({ out: path.join(tmp, 'web2'), zipFile: path.join(tmp, 'b.zip') });
+    assert.ok(fs.readFileSync(path.join(tmp, 'a.zip')).equals(fs.readFileSync(path.join(tmp, 'b.zip'))));
+    assert.equal(again.cache, r.cache);
+    const src = path.join(tmp, 'src');
+    fs.cpSync(path.join(ROOT, 'uygulama'), src, { recursive: true });
+    fs.appendFileSync(path.join(src, 'js', 'ui.js'), '\n');
+    assert.notEqual(build({ src, out: path.join(tmp, 'web3') }).cache, r.cache);
+
+    // The ZIP unpacks to one folder holding exactly the build, every member intact.
+    let listing = null;
+    try { listing = execFileSync('unzip', ['-Z1', path.join(tmp, 'a.zip')], { encoding: 'utf8' }); } catch (e) { /* no unzip */ }
+    if (listing !== null) {
+      execFileSync('unzip', ['-tq', path.join(tmp, 'a.zip')]);
+      const members = listing.trim().split('\n').filter((n) => !n.endsWith('/'));
+      assert.deepEqual(members, files.map((f) => 'kipra-zunto/' + f));
+    }
+  } finally {
+    fs.rmSync(tmp, { recursive: true, force: true });
+  }
+});
+
+test('make web never empties a folder that is not a build', () => {
+  const tmp = scratch();
+  try {
+    fs.writeFileSync(path.join(tmp, 'ödev.txt'), 'kalsın');
+    assert.throws(() => build({ out: tmp }), /bir web paketi değil/);
+    assert.equal(fs.readFileSync(path.join(tmp, 'ödev.txt'), 'utf8'), 'kalsın');
+  } finally {
+    fs.rmSync(tmp, { recursive: true, force: true });
+  }
+});
+
+test('the server answers files inside its folder only', async () => {
+  const root = '/srv/kz';
+  const cases = [
+    ['/kipra/', path.join(root, 'index.html')],
+    ['/kipra/js/app.js', path.join(root, 'js', 'app.js')],
+    ['/kipra/../etc/passwd', null],
+    ['/kipra/%2e%2e/%2e%2e/etc/passwd', null],
+    ['/kipra/js/..%2f..%2fsecret', null],
+    ['/kipra/.git/config', null],
+    ['/kipra/a%5cb', null],
+    ['/kipra/%zz', null],
+    ['/other/index.html', null],
+  ];
+  for (const [url, want] of cases) assert.equal(resolve(root, '/kipra/', url), want, url);
+
+  // And over a socket: a request outside the folder gets 404, never the file.
+  const tmp = scratch();
+  const seen = [];
+  fs.mkdirSync(path.join(tmp, 'site'));
+  fs.writeFileSync(path.join(tmp, 'site', 'index.html'), 'oyun');
+  fs.writeFileSync(path.join(tmp, 'gizli.txt'), 'gizli');
+  const s = await serve({ root: path.join(tmp, 'site'), base: '/k/', port: 0, host: '127.0.0.1', onRequest: (m, p, st) => seen.push(st) });
+  try {
+    const get = async (p) => { const r = await fetch(new URL(p, s.url)); return [r.status, await r.text()]; };
+    assert.deepEqual(await get('/k/'), [200, 'oyun']);
+    assert.equal((await get('/k/%2e%2e/gizli.txt'))[0], 404);
+    const nosuch = await fetch(s.url, { method: 'POST' });
+    assert.equal(nosuch.status, 405);
+  } finally {
+    await s.close();
+    fs.rmSync(tmp, { recursive: true, force: true });
+  }
+});

@@ -23,7 +23,7 @@ const { launch, openGame, PAGE_URL } = require('../test/helpers/browser');
 const table = require('./table');
 const { traced } = require('./main-thread');
 
-const HOME_RUNS = Number(process.env.KZ_BENCH_HOME_RUNS || 20);
+const HOME_RUNS = Number(process.env.KZ_BENCH_HOME_RUNS || 40);
 const SAVE_RUNS = 200;
 const PICK_SAMPLES = 200;
 const PICK_BATCH = 50;

@@ -1,10 +1,13 @@
 'use strict';
-// The renderer main thread's own time for a page opening, read from a Chromium trace.
+// The renderer main thread's own work for a page opening, read from a Chromium trace.
 //
 // Wall time from navigation to the first paint also counts the moments the page sits idle
-// waiting for its files, which a shared machine stretches at will. The CPU time the main
-// thread spends in its tasks over the same span does not grow while the page waits, and
-// every bit of work the page's code adds to its start shows in it.
+// waiting for its files, which a shared machine stretches at will. The thread's tasks over the
+// same span leave that wait out, and every bit of work the page's code adds to its start lands
+// in one of them. Two sums are taken: the tasks' duration (busyMs), which a step that takes a
+// given time lengthens by that time however busy the machine is, and the thread's CPU time in
+// them (threadMs), which the machine's other work does not stretch but which counts only the
+// thread's share of a core.
 //
 // A trace holds any number of openings. Each is closed by a user-timing mark of the given
 // name that the page makes once its first screen is painted; the mark carries the id of its
@@ -17,7 +20,7 @@ const CATEGORIES = ['disabled-by-default-devtools.timeline', 'blink.user_timing'
 const navId = (e) => e.args && e.args.data && e.args.data.navigationId;
 
 /**
- * Returns one entry per mark found, in trace order: { url, threadMs, wallMs, tasks },
+ * Returns one entry per mark found, in trace order: { url, threadMs, busyMs, wallMs, tasks },
  * url being the navigation's document address. Throws when a mark's navigation is missing
  * from the trace or the trace carries no thread times, since a figure without them would
  * be a wrong figure, not a smaller one.

@@ -8,7 +8,16 @@ SETUP_EXE := KipraZunto_Kurulum.exe
 
 SETUP_BUILD_PKGS := cmake make g++ python3 g++-mingw-w64-x86-64 libz-mingw-w64-dev
 SETUP_UNIT_PKGS := libgtest-dev zlib1g-dev
-SETUP_WINE_PKGS := wine wine64 xvfb xdotool
+# Signing a release, and the Wine suite's test that signs with a throw-away certificate.
+SETUP_SIGN_PKGS := osslsigncode openssl
+SETUP_WINE_PKGS := wine wine64 xvfb xdotool $(SETUP_SIGN_PKGS)
+
+# A release is signed when a certificate is given (see README): the .pfx, a file holding its
+# password, and an RFC 3161 timestamp server. Without KZ_SIGN_PFX the program is built unsigned.
+KZ_SIGN_PFX ?=
+KZ_SIGN_PASS_FILE ?=
+KZ_SIGN_TIMESTAMP ?=
+export KZ_SIGN_PFX KZ_SIGN_PASS_FILE KZ_SIGN_TIMESTAMP
 
 SETUP_CROSS_FLAGS := -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_SYSTEM_PROCESSOR=x86_64 \
   -DCMAKE_CXX_COMPILER=x86_64-w64-mingw32-g++ -DCMAKE_RC_COMPILER=x86_64-w64-mingw32-windres \
@@ -45,11 +54,13 @@ define setup_check_imports
 	echo "$(1): $$(stat -c %s $(1)) bayt; başlangıçta yalnız KERNEL32 ve msvcrt yüklenir; SetDefaultDllDirectories içe aktarılır (ilk çağrı)"
 endef
 
-# The Windows program, ready to hand out.
+# The Windows program, ready to hand out: signed when a certificate is given.
 setup: setup-cross
+	$(if $(KZ_SIGN_PFX),$(call apt,$(SETUP_SIGN_PKGS)))
 	@mkdir -p dist
 	cp $(SETUP_WIN)/$(SETUP_EXE) dist/$(SETUP_EXE)
 	$(call setup_check_imports,dist/$(SETUP_EXE))
+	@bash $(SETUP_DIR)/tools/sign.sh dist/$(SETUP_EXE)
 
 setup-unit: setup-native
 	cd $(SETUP_NATIVE) && ctest -j$(SETUP_JOBS) --output-on-failure

@@ -34,7 +34,8 @@ std::string findBrowser() {
   return {};
 }
 
-Error startDetached(std::string_view program, const std::vector<std::string>& args) {
+Error startDetached(std::string_view program, const std::vector<std::string>& args,
+                    unsigned long* pid) {
   const Wide wProgram = u16(program);
   const Wide wLine = u16(commandLine(program, args));
   // Its own folder, not ours: a process keeps its working folder in use for as long as it
@@ -88,6 +89,7 @@ Error startDetached(std::string_view program, const std::vector<std::string>& ar
   }
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
+  if (pid) *pid = pi.dwProcessId;
   return {};
 }
 

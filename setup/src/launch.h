@@ -22,8 +22,10 @@ std::string findBrowser();
 // Starts `program` with `args` and returns as soon as the process exists, without waiting
 // for it. The environment is inherited; the working folder is the program's own folder;
 // standard input, output and error go to the null device, and those two handles are all it
-// inherits. The error carries the system's own text.
-Error startDetached(std::string_view program, const std::vector<std::string>& args);
+// inherits. The error carries the system's own text. `pid`, when given, receives the new
+// process's id.
+Error startDetached(std::string_view program, const std::vector<std::string>& args,
+                    unsigned long* pid = nullptr);
 
 // Opens the game of the install folder `dir` in the browser, in an application window with
 // the game's own profile.

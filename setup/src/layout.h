@@ -33,6 +33,7 @@ inline constexpr std::string_view kErrProgramFile =
     "program dosyası yazılamadı (oyun açıksa kapatıp tekrar deneyin)";
 inline constexpr std::string_view kErrNoDesktop = "masaüstü klasörü bulunamadı";
 inline constexpr std::string_view kErrDesktopLink = "masaüstü simgesi oluşturulamadı: ";
+inline constexpr std::string_view kErrEntry = "programlar listesine kaldırma kaydı yazılamadı: ";
 
 // One value of the uninstall entry: a REG_DWORD when `isDword`, a REG_SZ otherwise.
 struct RegValue {

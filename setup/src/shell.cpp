@@ -11,6 +11,7 @@ const wchar_t* const kDllNames[] = {L"user32.dll", L"ole32.dll", L"shell32.dll",
 
 enum class Proc {
   kMessageBoxW,
+  kAllowSetForegroundWindow,
   kCoInitializeEx,
   kCoCreateInstance,
   kCoTaskMemFree,
@@ -29,11 +30,12 @@ struct ProcEntry {
 };
 
 const ProcEntry kProcs[] = {
-    {Dll::kUser32, "MessageBoxW"},           {Dll::kOle32, "CoInitializeEx"},
-    {Dll::kOle32, "CoCreateInstance"},       {Dll::kOle32, "CoTaskMemFree"},
-    {Dll::kShell32, "SHGetKnownFolderPath"}, {Dll::kShell32, "SHChangeNotify"},
-    {Dll::kAdvapi32, "RegCreateKeyExW"},     {Dll::kAdvapi32, "RegSetValueExW"},
-    {Dll::kAdvapi32, "RegCloseKey"},         {Dll::kAdvapi32, "RegDeleteKeyW"},
+    {Dll::kUser32, "MessageBoxW"},      {Dll::kUser32, "AllowSetForegroundWindow"},
+    {Dll::kOle32, "CoInitializeEx"},    {Dll::kOle32, "CoCreateInstance"},
+    {Dll::kOle32, "CoTaskMemFree"},     {Dll::kShell32, "SHGetKnownFolderPath"},
+    {Dll::kShell32, "SHChangeNotify"},  {Dll::kAdvapi32, "RegCreateKeyExW"},
+    {Dll::kAdvapi32, "RegSetValueExW"}, {Dll::kAdvapi32, "RegCloseKey"},
+    {Dll::kAdvapi32, "RegDeleteKeyW"},
 };
 static_assert(sizeof(kProcs) / sizeof(kProcs[0]) == static_cast<size_t>(Proc::kCount));
 
@@ -48,13 +50,9 @@ HMODULE loadSystemDll(Dll d) {
   if (!gDllTried[i]) {
     gDllTried[i] = true;
     // Only from the system folder: a setup file is often run from a downloads folder, where
-    // a planted DLL of the same name must not be picked up.
+    // a planted DLL of the same name must not be picked up. Every system this program starts on
+    // knows the flag: it comes with SetDefaultDllDirectories, which the program imports.
     gDlls[i] = LoadLibraryExW(kDllNames[i], nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (gDlls[i] == nullptr && GetLastError() == ERROR_INVALID_PARAMETER) {
-      // Systems without the search flags: these DLLs are known DLLs, mapped from the
-      // system folder whatever the search order.
-      gDlls[i] = LoadLibraryW(kDllNames[i]);
-    }
   }
   return gDlls[i];
 }
@@ -72,6 +70,7 @@ Fn proc(Proc p) {
 }
 
 using MessageBoxWFn = int(WINAPI*)(HWND, LPCWSTR, LPCWSTR, UINT);
+using AllowSetForegroundWindowFn = BOOL(WINAPI*)(DWORD);
 using CoInitializeExFn = HRESULT(WINAPI*)(void*, DWORD);
 using CoTaskMemFreeFn = void(WINAPI*)(void*);
 using SHGetKnownFolderPathFn = HRESULT(WINAPI*)(const guid*, DWORD, HANDLE, wchar_t**);
@@ -121,6 +120,10 @@ int msg(std::string_view text, unsigned flags) {
   return fn(nullptr, wText.get(), wCaption.get(), flags | kSetForeground);
 }
 
+void allowForeground(unsigned long pid) {
+  if (auto fn = proc<AllowSetForegroundWindowFn>(Proc::kAllowSetForegroundWindow)) fn(pid);
+}
+
 void coInit() {
   if (auto fn = proc<CoInitializeExFn>(Proc::kCoInitializeEx)) fn(nullptr, kApartmentThreaded);
 }
@@ -167,31 +170,34 @@ RegCreated regCreate(std::string_view path) {
   auto fn = proc<RegCreateKeyExWFn>(Proc::kRegCreateKeyExW);
   const Wide wPath = u16(path);
   HKEY k = nullptr;
+  DWORD disposition = 0;
   if (!fn || !wPath.get() ||
-      fn(hkcu, wPath.get(), 0, nullptr, 0, kKeyWrite, nullptr, &k, nullptr) != ERROR_SUCCESS) {
+      fn(hkcu, wPath.get(), 0, nullptr, 0, kKeyWrite, nullptr, &k, &disposition) != ERROR_SUCCESS) {
     out.err = Error::fail("kayıt anahtarı oluşturulamadı");
     return out;
   }
   out.key = RegKey(k);
+  out.created = disposition == REG_CREATED_NEW_KEY;
   return out;
 }
 
-void regStr(HKEY k, std::string_view name, std::string_view val) {
+bool regStr(HKEY k, std::string_view name, std::string_view val) {
   auto fn = proc<RegSetValueExWFn>(Proc::kRegSetValueExW);
   const Wide wName = u16(name);
   const Wide wVal = u16(val);
-  if (!fn || !k || !wName.get() || !wVal.get()) return;
+  if (!fn || !k || !wName.get() || !wVal.get()) return false;
   const auto bytes = static_cast<DWORD>((wVal.size() + 1) * sizeof(wchar_t));
-  fn(k, wName.get(), 0, REG_SZ, reinterpret_cast<const BYTE*>(wVal.get()), bytes);
+  return fn(k, wName.get(), 0, REG_SZ, reinterpret_cast<const BYTE*>(wVal.get()), bytes) ==
+         ERROR_SUCCESS;
 }
 
-void regDword(HKEY k, std::string_view name, uint32_t v) {
+bool regDword(HKEY k, std::string_view name, uint32_t v) {
   auto fn = proc<RegSetValueExWFn>(Proc::kRegSetValueExW);
   const Wide wName = u16(name);
-  if (!fn || !k || !wName.get()) return;
+  if (!fn || !k || !wName.get()) return false;
   const BYTE le[4] = {static_cast<BYTE>(v), static_cast<BYTE>(v >> 8), static_cast<BYTE>(v >> 16),
                       static_cast<BYTE>(v >> 24)};
-  fn(k, wName.get(), 0, REG_DWORD, le, sizeof le);
+  return fn(k, wName.get(), 0, REG_DWORD, le, sizeof le) == ERROR_SUCCESS;
 }
 
 void regDeleteKey(std::string_view path) {

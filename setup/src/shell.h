@@ -49,6 +49,10 @@ std::string fromWide(const wchar_t* s);
 // pressed (idYes for Yes), or 0 when no box could be shown.
 int msg(std::string_view text, unsigned flags);
 
+// Lets the process `pid` bring its windows to the front, which Windows otherwise refuses to a
+// process the user has not just answered; silent.
+void allowForeground(unsigned long pid);
+
 // Apartment-threaded COM on the calling thread; never undone, the process is short-lived.
 void coInit();
 
@@ -82,15 +86,16 @@ class RegKey {
 struct RegCreated {
   RegKey key;
   Error err;
+  bool created = false;  // the key did not exist before
 };
 
 // Creates, or opens when it exists, the subkey `path` of HKEY_CURRENT_USER for writing.
 // An existing key keeps the values that are not written again.
 RegCreated regCreate(std::string_view path);
 
-// Write one value under an open key; failures pass silently, these values are optional.
-void regStr(HKEY k, std::string_view name, std::string_view val);
-void regDword(HKEY k, std::string_view name, uint32_t v);
+// Write one value under an open key; false when the system refused.
+bool regStr(HKEY k, std::string_view name, std::string_view val);
+bool regDword(HKEY k, std::string_view name, uint32_t v);
 
 // Deletes the subkey `path` of HKEY_CURRENT_USER (it must have no subkeys); silent.
 void regDeleteKey(std::string_view path);

@@ -2,7 +2,6 @@
 // phase asks and hands over to a copy in the temporary folder, which deletes.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 namespace kz {
@@ -14,12 +13,5 @@ void uninstallAsk(std::string_view dir);
 // Second phase: deletes the shortcuts, the uninstall entry, the game's documents and the
 // program file of `dir`, with `all` the whole folder and the child's profile too, then says so.
 void uninstallFinish(std::string_view dir, bool all);
-
-// Deletes a folder with everything in it, read-only items included, going on past items
-// that cannot be deleted. Links inside are removed, never followed.
-void removeTree(std::string_view path);
-
-// The user's temporary folder as Windows reports it; "" when there is none.
-std::string tempFolder();
 
 }  // namespace kz

@@ -14,14 +14,6 @@ after(async () => { await browser.close(); });
 const KEY = 'kipraZunto.v1';
 const TABS = ['ozet', 'zor', 'gunluk', 'gecmis', 'ses', 'ayar'];
 
-// Stored text placed in localStorage before the page's scripts run, exactly as given.
-function seedRaw(text) {
-  if (!sessionStorage.getItem('kz-test-seeded')) {
-    localStorage.setItem('kipraZunto.v1', text);
-    sessionStorage.setItem('kz-test-seeded', '1');
-  }
-}
-
 // Watches for what an injection would leave behind: a policy violation, a
 // script that ran, or a global assigned by injected code.
 function watch() {
@@ -135,7 +127,8 @@ const STORED = [
 test('hostile stored records: the game starts, plays a round, and every panel tab renders', async () => {
   for (const [name, text] of STORED) {
     await test(name, async () => {
-      const { page, errors } = await openWith([[seedRaw, text]].map(([f, a]) => `(${f})(${JSON.stringify(a)})`));
+      // The stored text exactly as given, before the page's scripts run.
+      const { page, errors } = await openWith([], { record: text });
       await toHome(page);
       assert.equal(await page.evaluate(() => ({}).polluted), undefined, 'Object.prototype untouched');
       await playPracticeRound(page);

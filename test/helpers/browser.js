@@ -59,8 +59,8 @@ async function launch(opts = {}) {
 /**
  * Opens the game page in a new tab and collects every console error and
  * uncaught exception. opts.init: scripts (source strings or functions) run
- * before the page's own scripts; opts.record: a progress record placed in
- * localStorage first; opts.query: text appended to the URL; opts.clock: true
+ * before the page's own scripts; opts.record: a progress record (or the stored
+ * text itself, exactly as given) placed in localStorage before the first opening; opts.query: text appended to the URL; opts.clock: true
  * (or a start time in ms) to run the page on a stopped clock that only the
  * test moves (see tick and until).
  */
@@ -74,15 +74,15 @@ async function openGame(context, opts = {}) {
     if (typeof s === 'function') await page.addInitScript(s, opts.initArg);
     else await page.addInitScript({ content: s });
   }
-  if (opts.record) {
-    await page.addInitScript((rec) => {
-      if (!sessionStorage.getItem('kz-test-seeded')) {
-        localStorage.setItem('kipraZunto.v1', rec);
-        sessionStorage.setItem('kz-test-seeded', '1');
-      }
-    }, JSON.stringify(opts.record));
-  }
+  // The record is placed by the first document only and the script then removed, so a
+  // reload opens whatever the game stored. A flag in sessionStorage cannot say "already
+  // placed": read at the very start of a reloaded document on a busy machine, it is
+  // sometimes not there yet, and the test's record would replace what the game wrote.
+  const seed = opts.record && await page.addInitScript((rec) => {
+    localStorage.setItem('kipraZunto.v1', rec);
+  }, typeof opts.record === 'string' ? opts.record : JSON.stringify(opts.record));
   await page.goto(PAGE_URL + (opts.query || ''), { waitUntil: 'load' });
+  if (seed) await seed.dispose();
   return { page, errors };
 }
 

@@ -6,13 +6,33 @@ const { loadGame, flush } = require('./game');
 
 const KEY = 'kipraZunto.v1';
 
-function recorder(log, conf) {
+/**
+ * KZ.audio as a recorder: every call the game makes is pushed to `log` as
+ * [name, ...arguments it names], and a speaking call resolves at once. The
+ * recordings are a set of keys; a recording ends when the test says so.
+ * conf:
+ *   info          VoiceInfo reported (merged over: no voice, not natural, no lists)
+ *   hasTTS, micOK speech and microphone present (default true and false)
+ *   recs          recording keys stored before the start
+ *   recordFails   recording refused with this value (an Error, or a name)
+ *   setFails      storing a clip fails with an Error of this text
+ *   takes         array that receives one entry per recording started:
+ *                 { ms, stops, finish(), fail(err) }; the recording ends with
+ *                 "clip-{ms}" when finish() is called or the game stops it
+ * Logged: voice choices by voiceURI ['testVoice', uri, text], effect tones
+ * ['sfx', name], speech by kind ['letter', 'M'], the studio's ['record', ms],
+ * ['setRec', key, clip], ['delRec', key], ['playBlob', clip], and ['stop'],
+ * ['pickVoice'].
+ */
+function recorder(log, conf = {}) {
   const said = (kind) => (x) => { log.push([kind, x]); return Promise.resolve(); };
-  const info = Object.assign({ available: true, voice: null, natural: true, list: [], tr: [], onlineFailed: false },
+  const info = Object.assign({ available: true, voice: null, natural: false, list: [], tr: [], onlineFailed: false },
     conf.info);
+  const keys = new Set(conf.recs || []);
+  const takes = conf.takes || [];
   return {
-    hasTTS: true,
-    micOK: false,
+    hasTTS: conf.hasTTS !== false,
+    micOK: !!conf.micOK,
     voiceInfo: () => info,
     pickVoice: () => log.push(['pickVoice']),
     isNatural: () => !!info.natural,
@@ -29,11 +49,26 @@ function recorder(log, conf) {
     readWord: said('readWord'),
     readWords: (words) => { log.push(['readWords', words]); return Promise.resolve(); },
     praise: said('praise'),
-    hasRec: () => false,
-    delRec: () => Promise.resolve(),
-    setRec: () => Promise.resolve(),
-    playBlob: () => Promise.resolve(),
-    record: () => Promise.reject(new Error('no microphone')),
+    hasRec: (k) => keys.has(k),
+    setRec: (k, b) => {
+      log.push(['setRec', k, b]);
+      if (conf.setFails) return Promise.reject(new Error(conf.setFails));
+      keys.add(k);
+      return Promise.resolve();
+    },
+    delRec: (k) => { log.push(['delRec', k]); keys.delete(k); return Promise.resolve(); },
+    playBlob: (b) => { log.push(['playBlob', b]); return Promise.resolve(); },
+    record: (ms, onStart) => {
+      log.push(['record', ms]);
+      if (conf.recordFails) return Promise.reject(conf.recordFails);
+      if (!conf.micOK) return Promise.reject(new Error('no microphone'));
+      return new Promise((resolve, reject) => {
+        const take = { ms, stops: 0, finish: () => resolve('clip-' + ms), fail: reject };
+        takes.push(take);
+        onStart(() => { take.stops++; take.finish(); });
+      });
+    },
+    keys,
   };
 }
 
@@ -69,19 +104,25 @@ function setField(win, el, value) {
 /**
  * opts.record   progress record stored before the start (raw, as a profile would hold it)
  * opts.info     VoiceInfo the speech recorder reports
+ * opts.audio    the rest of the recorder's conf (see recorder); its takes are g.takes
  * opts.confirm  false to cancel every confirmation
  * opts.now      start time of the fake clock
+ * opts.before   called with the window before the scripts run (e.g. to set the user agent)
  */
 function wholePage(opts = {}) {
   const log = [];
   const alerts = [];
+  const conf = Object.assign({ takes: [] }, opts.audio);
+  if (opts.info) conf.info = opts.info;
+  const audio = recorder(log, conf);
   const g = loadGame({
-    fakes: { audio: recorder(log, opts) },
+    fakes: { audio },
     record: opts.record,
     now: opts.now,
     before: (w) => {
       quietCanvas(w);
       quietDialogs(w, alerts, opts.confirm);
+      if (opts.before) opts.before(w);
     },
   });
   g.KZ.app.init();
@@ -90,6 +131,10 @@ function wholePage(opts = {}) {
   return Object.assign(g, {
     log,
     alerts,
+    audio,
+    takes: conf.takes,
+    // The calls of one kind, each with its arguments: of('letter') -> [['M'], ...].
+    of: (kind) => log.filter((e) => e[0] === kind).map((e) => e.slice(1)),
     $,
     $$,
     rec: () => g.KZ.store.get(),
@@ -120,4 +165,4 @@ function wholePage(opts = {}) {
 // Values made inside the page belong to its realm; compare them as plain data.
 const plain = (v) => JSON.parse(JSON.stringify(v));
 
-module.exports = { wholePage, plain, quietDialogs, setField, KEY };
+module.exports = { wholePage, recorder, plain, quietDialogs, setField, KEY };

@@ -158,14 +158,16 @@ test('a damaged or missing list is rebuilt from the records present, never dropp
   }
 });
 
+// Ela (the first child, current) and Ege, added after her.
+function elaAndEge() {
+  const g = game({ [KEY]: rec('Ela') });
+  const id = g.S.addChild();
+  g.S.setChild('Ege');
+  g.S.useChild('');
+  return { g, id };
+}
+
 test('a refused write leaves the list and every record as they were, and says so', () => {
-  const base = () => {
-    const g = game({ [KEY]: rec('Ela') });
-    const id = g.S.addChild();
-    g.S.setChild('Ege');
-    g.S.useChild('');
-    return { g, id };
-  };
   const cases = [
     // [what, which keys refuse (null: all), operation, message]
     ['add, all writes refused', null, (g) => g.S.addChild(), 'Çocuk eklenemedi: kayıt yapılamadı.'],
@@ -175,7 +177,7 @@ test('a refused write leaves the list and every record as they were, and says so
       'Çocuk silinemedi: kayıt yapılamadı.'],
   ];
   for (const [what, which, op, message] of cases) {
-    const { g, id } = base();
+    const { g, id } = elaAndEge();
     const before = g.dump();
     const kids = g.kids();
     const restore = failWrites(g.window, which);
@@ -267,16 +269,9 @@ test('switching writes the current record first: after a refused write, nothing 
 });
 
 test('deleting: a refused removal or list write leaves the child fully there, an unrecoverable one fully gone', () => {
-  const base = () => {
-    const g = game({ [KEY]: rec('Ela') });
-    const id = g.S.addChild();
-    g.S.setChild('Ege');
-    g.S.useChild('');
-    return { g, id };
-  };
   // The record cannot be removed: the list keeps the child and the adult is told.
   {
-    const { g, id } = base();
+    const { g, id } = elaAndEge();
     const before = g.dump();
     const orig = g.window.Storage.prototype.removeItem;
     g.window.Storage.prototype.removeItem = () => { throw new g.window.DOMException('kilitli', 'SecurityError'); };
@@ -288,7 +283,7 @@ test('deleting: a refused removal or list write leaves the child fully there, an
   // The record is gone and storage refuses every write, so it cannot be put
   // back: the child is gone now and after a restart, not half there.
   {
-    const { g, id } = base();
+    const { g, id } = elaAndEge();
     const restore = failWrites(g.window);
     g.S.removeChild(id);
     restore();

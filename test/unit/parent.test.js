@@ -5,86 +5,31 @@
 // what the panel asked for.
 const { test, describe } = require('node:test');
 const assert = require('node:assert/strict');
-const { loadGame, flush } = require('../helpers/game');
-const { quietDialogs, setField } = require('../helpers/whole-page');
+const { flush } = require('../helpers/game');
+const { wholePage, setField, plain } = require('../helpers/whole-page');
 
 const NOW = new Date(2026, 2, 10, 15, 30).getTime();
-const plain = (v) => JSON.parse(JSON.stringify(v));
 
-function fakeAudio(log, conf) {
-  const said = (kind) => (x) => { log.push([kind, x]); return Promise.resolve(); };
-  const keys = new Set(conf.recs || []);
-  const info = Object.assign({ available: true, voice: null, natural: false, list: [], tr: [], onlineFailed: false }, conf.info);
-  return {
-    hasTTS: conf.hasTTS !== false,
-    micOK: conf.micOK !== false,
-    voiceInfo: () => info,
-    pickVoice: () => log.push(['pickVoice']),
-    isNatural: () => info.natural,
-    testVoice: (v, t) => { log.push(['testVoice', v && v.name, t]); return Promise.resolve(); },
-    stop: () => log.push(['stop']),
-    sfx: () => {},
-    ac: () => null,
-    letter: said('letter'),
-    syllable: said('syllable'),
-    word: said('word'),
-    sentence: said('sentence'),
-    text: said('text'),
-    hasRec: (k) => keys.has(k),
-    setRec: (k, b) => {
-      log.push(['setRec', k, b]);
-      if (conf.setFails) return Promise.reject(new Error(conf.setFails));
-      keys.add(k);
-      return Promise.resolve();
-    },
-    delRec: (k) => { log.push(['delRec', k]); keys.delete(k); return Promise.resolve(); },
-    playBlob: (b) => { log.push(['playBlob', b]); return Promise.resolve(); },
-    // The recording ends when the test calls rec.finish() or through the stop
-    // function handed to onStart; rec.fail(e) makes it fail.
-    record: (ms, onStart) => {
-      log.push(['record', ms]);
-      if (conf.recordFails) return Promise.reject(conf.recordFails);
-      return new Promise((resolve, reject) => {
-        const take = { ms, stops: 0, finish: () => resolve('clip-' + ms), fail: reject };
-        conf.takes.push(take);
-        onStart(() => { take.stops++; take.finish(); });
-      });
-    },
-    keys,
-  };
-}
-
+// The whole page with KZ.audio as the shared recorder, opened on the panel (at
+// opts.tab). The panel is for an adult at a computer with a microphone unless
+// opts.audio says otherwise.
 function panel(opts = {}) {
-  const log = [];
-  const alerts = [];
-  const conf = Object.assign({ takes: [] }, opts.audio);
-  const g = loadGame({
-    only: ['data', 'storage', 'ui', 'session', 'screens', 'parent', 'app'],
-    fakes: { audio: fakeAudio(log, conf) },
+  const g = wholePage({
     record: Object.assign({ onboarded: true }, opts.record),
     now: opts.now || NOW,
-    seed: opts.seed,
+    confirm: opts.confirm,
+    audio: Object.assign({ micOK: true }, opts.audio),
     before: (w) => {
-      w.scrollTo = () => {};
       if (opts.ua) Object.defineProperty(w.navigator, 'userAgent', { get: () => opts.ua });
-      quietDialogs(w, alerts, opts.confirm);
     },
   });
-  g.KZ.app.init();
-  const $ = (sel) => g.document.querySelector(sel);
-  const $$ = (sel) => [...g.document.querySelectorAll(sel)];
-  const texts = (sel) => $$(sel).map((n) => n.textContent);
+  const texts = (sel) => g.$$(sel).map((n) => n.textContent);
   const open = (tab) => {
-    if (tab) $$('.tabs .tab').find((b) => b.dataset.tab === tab).click();
+    if (tab) g.$$('.tabs .tab').find((b) => b.dataset.tab === tab).click();
   };
   g.KZ.app.go('parent');
   open(opts.tab);
-  return Object.assign(g, {
-    log, alerts, conf, $, $$, texts, open,
-    rec: () => g.KZ.store.get(),
-    stored: () => JSON.parse(g.window.localStorage.getItem('kipraZunto.v1')),
-    of: (kind) => log.filter((e) => e[0] === kind).map((e) => e.slice(1)),
-  });
+  return Object.assign(g, { texts, open });
 }
 
 const change = (g, el, value) => setField(g.window, el, value);
@@ -259,8 +204,9 @@ describe('panel frame and summary', () => {
     g.open('gecmis');
     assert.deepEqual(g.texts('.tab.on'), ['🕘 Geçmiş']);
     assert.match(g.$('.pbody').textContent, /Çalışma geçmişi/);
+    const stops = g.of('stop').length;
     g.$('.iconbtn').click();
-    assert.ok(g.of('stop').length > 0);
+    assert.ok(g.of('stop').length > stops, 'leaving the panel silences speech');
     assert.ok(g.$('.screen.home'));
   });
 
@@ -404,12 +350,12 @@ describe('voice studio', () => {
     assert.ok(!g.$('.pbody .warn'));
     assert.match(g.$$('.pbody .card')[1].textContent, /Otomatik ses: Microsoft Emel Online \(Natural\) - Turkish \(Turkey\)/);
     rows[1].querySelector('.mini-btn').click();
-    assert.deepEqual(g.of('testVoice'), [['Google türkçe', undefined]]);
+    assert.deepEqual(g.of('testVoice'), [['g', undefined]], 'the voice of the row, by its voiceURI');
     const before = g.$('.voices');
     rows[2].querySelectorAll('.mini-btn')[1].click();
     assert.equal(g.stored().settings.voiceURI, 'tolga');
     assert.equal(g.of('pickVoice').length, 1);
-    assert.deepEqual(g.of('testVoice')[1], ['Microsoft Tolga - TURKISH (Turkey)', 'Bu sesi seçtiniz. Ma, me, masa.']);
+    assert.deepEqual(g.of('testVoice')[1], ['tolga', 'Bu sesi seçtiniz. Ma, me, masa.']);
     assert.notEqual(g.$('.voices'), before, 'redrawn');
     assert.deepEqual(g.texts('.tab.on'), ['🎙️ Ses Stüdyosu']);
   });
@@ -452,7 +398,7 @@ describe('voice studio', () => {
     btn.click();
     assert.equal(g.of('record').length, 1, 'a second press only stops');
     await flush();
-    assert.equal(g.conf.takes[0].stops, 1);
+    assert.equal(g.takes[0].stops, 1);
     assert.deepEqual(g.of('setRec'), [['L:M', 'clip-2500']]);
     assert.deepEqual(g.of('playBlob'), [['clip-2500']]);
     assert.equal(row.querySelector('.ok').hidden, false);
@@ -472,7 +418,7 @@ describe('voice studio', () => {
     for (const i of [0, 29, 45, 108]) rows[i].querySelector('[data-rec]').click();
     await flush();
     assert.deepEqual(g.of('record').map((e) => e[0]), [2500, 2500, 3000, 5000]);
-    g.conf.takes[3].finish();
+    g.takes[3].finish();
     await flush();
     assert.deepEqual(g.of('setRec')[0], ['T:BU BİR ELMA', 'clip-5000']);
   });
@@ -488,7 +434,7 @@ describe('voice studio', () => {
       const btn = row.querySelector('[data-rec]');
       btn.click();
       await flush();
-      if (g.conf.takes[0]) g.conf.takes[0].finish();
+      if (g.takes[0]) g.takes[0].finish();
       await flush();
       assert.deepEqual(g.alerts, [want]);
       assert.equal(btn.textContent, '⏺ Kaydet');
@@ -607,7 +553,7 @@ describe('settings', () => {
     assert.equal(no.stored().stars, 50);
     assert.ok(no.$('.screen.parent'));
 
-    const yes = panel({ tab: 'ayar', record });
+    const yes = panel({ tab: 'ayar', record, audio: { recs: ['L:M', 'T:BU BİR ELMA'] } });
     yes.$('[data-act="reset"]').click();
     assert.equal(yes.alerts[1], 'İlerleme sıfırlandı.');
     const s = yes.stored();
@@ -617,5 +563,6 @@ describe('settings', () => {
       [90, 1.2, { M: 'mı' }, true]);
     assert.ok(yes.$('.screen.onboard'));
     assert.equal(yes.of('delRec').length, 0, 'recordings are not touched');
+    assert.deepEqual([...yes.audio.keys], ['L:M', 'T:BU BİR ELMA'], 'recordings kept');
   });
 });

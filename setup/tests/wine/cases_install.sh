@@ -115,11 +115,6 @@ kzi_installed_copy() {
   rm -f "$(kzw_unixpath "$KZI_DESKTOP")/oyun.exe"
 }
 
-kzi_profile() {
-  mkdir -p "$KZI_DIR_U/profil/Default"
-  printf 'yıldız=42' >"$KZI_DIR_U/profil/Default/Local Storage"
-}
-
 kzi_update_no() {
   kzi_profile
   echo 'değiştirildi' >"$KZI_DIR_U/uygulama/index.html"

@@ -107,44 +107,170 @@ kzr_update_read_only() {
     wine attrib +h "$KZI_DIR\\$f" >/dev/null 2>&1
     chmod a-w "$KZI_DIR_U/${f//\\//}"
   done
+  # The shortcuts and the stray script too, restored from a backup the same way.
+  echo eski >"$KZI_DIR_U/kaldir.ps1"
+  for f in "$KZI_DIR\\kaldir.ps1" "$KZI_DESKTOP\\Kipra Zunto.lnk" "$KZI_MENU\\Kipra Zunto.lnk" \
+    "$KZI_MENU\\Kipra Zunto - Kaldır.lnk"; do
+    wine attrib +h "$f" >/dev/null 2>&1
+    chmod a-w "$(kzw_unixpath "$f")"
+  done
   kzw_ok "made read-only" test "$(wine attrib "$KZI_DIR\\KipraZunto.exe" 2>/dev/null | cut -c1-12 | tr -d ' \r')" = AHR
+  kzw_ok "shortcut made read-only" test "$(wine attrib "$KZI_DESKTOP\\Kipra Zunto.lnk" 2>/dev/null | cut -c1-12 | tr -d ' \r')" = AHR
   kzi_update_accepted
+  kzw_ok "stray script deleted" test ! -e "$KZI_DIR_U/kaldir.ps1"
+  kzi_expect_link "$KZI_DESKTOP\\Kipra Zunto.lnk" ""
+  kzi_expect_link "$KZI_MENU\\Kipra Zunto - Kaldır.lnk" "--kaldir"
 }
 
-# Each failure of installation the user is told of, with what it leaves.
+# Links planted inside the game's folder (by a sync tool, or another program): an update
+# replaces them with the game's own files and never writes through them.
+kzr_update_planted_links() {
+  kzi_install
+  local outside="$KZW_SCRATCH/dışarıda"
+  rm -rf "$outside" && mkdir -p "$outside/klasör"
+  echo 'değerli belge' >"$outside/belge.txt"
+  echo 'ortak ad' >"$outside/ortak.txt"
+  echo 'dışarıdaki betik' >"$outside/klasör/app.js"
+  rm -f "$KZI_DIR_U/uygulama/index.html" "$KZI_DIR_U/uygulama/css/oyun.css"
+  ln -s "$outside/belge.txt" "$KZI_DIR_U/uygulama/index.html"
+  ln "$outside/ortak.txt" "$KZI_DIR_U/uygulama/css/oyun.css"
+  kzi_update_accepted
+  kzw_check "a link's target keeps its content" "$(cat "$outside/belge.txt")" 'değerli belge'
+  kzw_check "a hard link's other name keeps its content" "$(cat "$outside/ortak.txt")" 'ortak ad'
+  kzw_ok "the link is replaced by a file" test ! -L "$KZI_DIR_U/uygulama/index.html"
+  kzw_check "the hard link is replaced by a file of its own" "$(stat -c %h "$KZI_DIR_U/uygulama/css/oyun.css") $(stat -c %h "$outside/ortak.txt")" "1 1"
+
+  # A folder of the game that is a link: Windows removes the junction and makes a real folder;
+  # Wine cannot remove a link to a folder, so there the update stops and says so. Either way
+  # nothing is written into the folder behind it.
+  rm -rf "$KZI_DIR_U/uygulama/js"
+  ln -s "$outside/klasör" "$KZI_DIR_U/uygulama/js"
+  kzw_start "$KZI_OUT" run "$KZI_SETUP"
+  kzw_click_box yes
+  kzw_click_box ok
+  if [ -L "$KZI_DIR_U/uygulama/js" ]; then
+    local text
+    text=$(kzw_field text <<<"$KZW_BOX")
+    kzw_check "folder link: the update stops" "${text%%\\n*}" 'Kurulum tamamlanamadı:'
+  else
+    kzi_box "folder link replaced" "$KZI_DONE" ok
+  fi
+  kzi_exit "folder link: program ended" "$(test -L "$KZI_DIR_U/uygulama/js" && echo 1 || echo 0)"
+  kzw_check "folder link: the folder behind it untouched" "$(ls "$outside/klasör") $(cat "$outside/klasör/app.js")" "app.js dışarıdaki betik"
+  rm -f "$KZI_DIR_U/uygulama/js"
+  rm -rf "$outside"
+}
+
+# The later steps of installation made to fail, one at a time: STEP is nodesk (no desktop
+# folder), lnkdir (a folder stands where the desktop shortcut goes), lnkheld (another program
+# holds the desktop shortcut open, as Controlled Folder Access does) or registry (the list of
+# programs refuses the uninstall entry). kzr_break sets it up, kzr_mend takes it away.
+KZR_STEPS="nodesk lnkdir lnkheld registry"
+KZR_UNINSTALL_PARENT='Software\Microsoft\Windows\CurrentVersion\Uninstall'
+kzr_desk_u() { kzw_unixpath "$KZI_DESKTOP"; }
+kzr_break() {
+  local lnk
+  lnk="$(kzr_desk_u)/Kipra Zunto.lnk"
+  case "$1" in
+    nodesk) rm -rf "$(kzr_desk_u)" ;;
+    lnkdir) rm -f "$lnk" && mkdir -p "$lnk" ;;
+    lnkheld)
+      [ -e "$lnk" ] || echo 'başka bir programın' >"$lnk"
+      kzr_hold "$KZI_DESKTOP\\Kipra Zunto.lnk" 120000
+      ;;
+    registry)
+      kzw_check "uninstall list made volatile" "$(kzw_driver reg-volatile "$KZR_UNINSTALL_PARENT")" result=ok
+      ;;
+  esac
+}
+kzr_mend() {
+  case "$1" in
+    nodesk) mkdir -p "$(kzr_desk_u)" ;;
+    lnkdir) rmdir "$(kzr_desk_u)/Kipra Zunto.lnk" ;;
+    lnkheld) kzr_release ;;
+    registry) wine reg delete "HKCU\\$KZR_UNINSTALL_PARENT" /f >/dev/null 2>&1 ;;
+  esac
+}
+kzr_step_error() {
+  case "$1" in
+    nodesk) echo 'masaüstü klasörü bulunamadı' ;;
+    lnkdir | lnkheld) echo 'masaüstü simgesi oluşturulamadı: kısayol dosyası yazılamadı' ;;
+    registry) echo 'programlar listesine kaldırma kaydı yazılamadı: kayıt anahtarı oluşturulamadı' ;;
+  esac
+}
+
+# Runs the setup file with the step broken, answers Yes and reads the error box.
+kzr_failing_setup() {
+  local step="$1" what="$2"
+  rm -f "$KZW_BROWSER_LOG_UNIX"
+  kzw_start "$KZI_OUT" run "$KZI_SETUP"
+  kzw_click_box yes
+  kzi_box "$step, $what: question" "$3" yes,no
+  kzw_click_box ok
+  kzi_box "$step, $what: the step is named" "Kurulum tamamlanamadı:\\n\\n$(kzr_step_error "$step")" ok
+  kzi_exit "$step, $what: exit status 1" 1
+  kzw_check "$step, $what: the game was not opened" "$(cat "$KZW_BROWSER_LOG_UNIX" 2>/dev/null)" ""
+}
+
+# A first installation that fails at a later step leaves nothing of the game: no folder, no
+# program, no shortcut, no entry.
+kzr_first_install_fails() {
+  local step lnks
+  for step in $KZR_STEPS; do
+    kzi_clean
+    kzw_browser_put "$KZI_EDGE"
+    kzr_break "$step"
+    kzr_failing_setup "$step" "first installation" "$KZI_ASK_INSTALL"
+    kzr_mend "$step"
+    kzw_ok "$step: no install folder" test ! -e "$KZI_DIR_U"
+    kzw_ok "$step: no Start-menu folder" test ! -e "$(kzw_unixpath "$KZI_MENU")"
+    kzw_ok "$step: no uninstall entry" kzi_reg_missing
+    lnks=$(find "$KZW_USER_DIR" -name '*.lnk' | wc -l)
+    if [ "$step" = lnkheld ]; then
+      # The held file was there before and is not the installation's to delete.
+      kzw_check "$step: only the other program's file" "$lnks $(cat "$(kzr_desk_u)/Kipra Zunto.lnk")" "1 başka bir programın"
+    else
+      kzw_check "$step: no shortcut" "$lnks" 0
+    fi
+  done
+  # Installing again over the profile an earlier removal kept: the child's progress stays.
+  kzi_clean
+  kzi_profile
+  kzr_break lnkdir
+  kzr_failing_setup lnkdir "over a kept profile" "$KZI_ASK_INSTALL"
+  kzr_mend lnkdir
+  kzw_check "kept profile: the install folder holds only it" "$(ls "$KZI_DIR_U")" profil
+  kzw_check "kept profile: progress intact" "$(cat "$KZI_DIR_U/profil/Default/Local Storage")" "yıldız=42"
+  kzi_clean
+}
+
+# An update that fails at a later step leaves a game that starts and that removal takes away.
+kzr_update_fails() {
+  local step
+  for step in $KZR_STEPS; do
+    kzi_install
+    kzr_break "$step"
+    kzr_failing_setup "$step" "update" "$KZI_ASK_UPDATE"
+    kzr_mend "$step"
+    kzw_ok "$step: documents in place" kzi_docs_match_payload
+    rm -f "$KZW_BROWSER_LOG_UNIX"
+    kzw_start "$KZI_OUT" run "$KZI_EXE"
+    kzi_exit "$step: the installed game starts" 0
+    kzw_check "$step: the game opens" "$(kzw_browser_record | kzw_field arg1)" \
+      "--app=file:///$KZW_WHOME_URL/AppData/Local/KipraZunto/uygulama/index.html"
+    kzi_remove yes yes
+    kzw_click_box ok 20000
+    kzi_box "$step: removed" "$KZI_REMOVED" ok ok
+    kzi_wait_removal_done
+    kzw_ok "$step: install folder gone" test ! -e "$KZI_DIR_U"
+    kzw_check "$step: no shortcut left" "$(find "$KZW_USER_DIR" -name '*.lnk' | wc -l)" 0
+    kzw_ok "$step: no entry left" kzi_reg_missing
+  done
+}
+
+# Failures of the early steps: a held document or program file stops an update, which the
+# adult is told of; the game that was there stays.
 kzr_install_failures() {
-  local exe_u="$KZI_DIR_U/KipraZunto.exe" desk_u
-  desk_u=$(kzw_unixpath "$KZI_DESKTOP")
-
-  # The desktop folder is missing: documents and program file are written, nothing after.
-  kzi_clean
-  kzw_browser_put "$KZI_EDGE"
-  rm -rf "$desk_u"
-  kzw_start "$KZI_OUT" run "$KZI_SETUP"
-  kzw_click_box yes
-  kzw_click_box ok
-  kzi_box "no desktop" 'Kurulum tamamlanamadı:\n\nmasaüstü klasörü bulunamadı' ok ok
-  kzi_exit "no desktop: exit status 1" 1
-  kzw_ok "no desktop: documents written" kzi_docs_match_payload
-  kzw_ok "no desktop: program file written" test -f "$exe_u"
-  kzw_ok "no desktop: no Start-menu folder" test ! -e "$(kzw_unixpath "$KZI_MENU")"
-  kzw_ok "no desktop: no uninstall entry" kzi_reg_missing
-  kzw_check "no desktop: no browser" "$(cat "$KZW_BROWSER_LOG_UNIX" 2>/dev/null)" ""
-  mkdir -p "$desk_u"
-
-  # The desktop shortcut cannot be written (a folder of its name is in the way).
-  kzi_clean
-  mkdir -p "$desk_u/Kipra Zunto.lnk"
-  kzw_start "$KZI_OUT" run "$KZI_SETUP"
-  kzw_click_box yes
-  kzw_click_box ok
-  kzi_box "desktop shortcut" 'Kurulum tamamlanamadı:\n\nmasaüstü simgesi oluşturulamadı: kısayol dosyası yazılamadı' ok
-  kzi_exit "desktop shortcut: exit status 1" 1
-  kzw_check "desktop shortcut: no Start-menu shortcut" "$(find "$(kzw_unixpath "$KZI_MENU")" -name '*.lnk' 2>/dev/null | wc -l)" 0
-  kzw_ok "desktop shortcut: no uninstall entry" kzi_reg_missing
-  rmdir "$desk_u/Kipra Zunto.lnk"
-
-  # A game document is held open by another program.
   kzi_install
   kzr_hold "$KZI_DIR\\uygulama\\index.html"
   kzw_start "$KZI_OUT" run "$KZI_SETUP"
@@ -153,8 +279,9 @@ kzr_install_failures() {
   kzi_box "document held" 'Kurulum tamamlanamadı:\n\noyun dosyaları yazılamadı (oyun açıksa kapatıp tekrar deneyin)' ok
   kzi_exit "document held: exit status 1" 1
   kzr_release
+  kzw_ok "document held: the program file stays" cmp -s "$KZI_DL/KipraZunto_Kurulum.exe" "$KZI_DIR_U/KipraZunto.exe"
+  kzw_ok "document held: the entry stays" test "$(kzw_driver reg-read "$KZI_KEY" DisplayName | kzw_field sz)" = "Kipra Zunto"
 
-  # The program file is held open.
   kzr_hold "$KZI_EXE"
   kzw_start "$KZI_OUT" run "$KZI_SETUP"
   kzw_click_box yes
@@ -163,16 +290,8 @@ kzr_install_failures() {
   kzi_exit "program held: exit status 1" 1
   kzr_release
   kzw_check "program held: the game was not opened" "$(cat "$KZW_BROWSER_LOG_UNIX" 2>/dev/null)" ""
-
-  # The uninstall entry cannot be created: installation still succeeds.
-  local parent='Software\Microsoft\Windows\CurrentVersion\Uninstall'
-  kzi_clean
-  kzw_check "uninstall list made volatile" "$(kzw_driver reg-volatile "$parent")" result=ok
-  kzi_install
-  kzw_ok "no entry: installation done all the same" test -f "$(kzw_unixpath "$KZI_DESKTOP")/Kipra Zunto.lnk"
-  kzw_ok "no entry: uninstall entry missing" kzi_reg_missing
-  kzi_expect_link "$KZI_MENU\\Kipra Zunto - Kaldır.lnk" "--kaldir"
-  wine reg delete "HKCU\\$parent" /f >/dev/null 2>&1
+  kzw_ok "program held: the program file is whole" cmp -s "$KZI_DL/KipraZunto_Kurulum.exe" "$KZI_DIR_U/KipraZunto.exe"
+  kzw_check "program held: no half-written copy beside it" "$(ls "$KZI_DIR_U")" "$(printf 'KipraZunto.exe\nuygulama')"
 }
 
 # Installing while the installed program runs: its file is in use.
@@ -254,6 +373,29 @@ kzr_remove_everything_hard() {
   rm -rf "$KZI_DIR_U" "$outside"
 }
 
+# An install folder that is itself a link (a junction on Windows) to a folder elsewhere: removal
+# takes the link, not what lies behind it, and names that real folder in its warning.
+kzr_remove_linked_folder() {
+  kzi_install
+  kzi_profile
+  local real_w="$KZW_WHOME\\Başka Yer\\KipraZunto" real_u
+  real_u=$(kzw_unixpath "$real_w")
+  rm -rf "$(dirname "$real_u")" && mkdir -p "$(dirname "$real_u")"
+  mv "$KZI_DIR_U" "$real_u"
+  ln -s "$real_u" "$KZI_DIR_U"
+  kzi_remove yes yes
+  kzw_click_box ok 20000
+  kzi_box "linked folder: the real folder is named" \
+    "Kipra Zunto kaldırıldı, ancak bazı dosyaları silinemedi (kullanımda olabilirler). Bilgisayarı yeniden başlattıktan sonra bu klasörü silebilirsiniz:\\n\\n$real_w" ok ok
+  kzi_wait_removal_done
+  kzw_check "behind the link: untouched" \
+    "$(cat "$real_u/profil/Default/Local Storage") $(test -f "$real_u/KipraZunto.exe" && echo program) $(test -f "$real_u/uygulama/index.html" && echo belgeler)" \
+    "yıldız=42 program belgeler"
+  kzw_ok "shortcuts gone" test ! -e "$(kzw_unixpath "$KZI_DESKTOP")/Kipra Zunto.lnk" -a ! -e "$(kzw_unixpath "$KZI_MENU")"
+  kzw_ok "uninstall entry gone" kzi_reg_missing
+  rm -rf "$KZI_DIR_U" "$(dirname "$real_u")"
+}
+
 # Removal where nothing is installed: both questions, nothing to delete, the done box.
 kzr_remove_nothing() {
   kzi_clean
@@ -284,11 +426,15 @@ kzr_turkish_path() {
 kzw_case "gerçek PC: tarayıcı kendi klasöründe çalışır (kurulum, kısayollar, kurulu program)" kzr_browser_folder
 kzw_case "gerçek PC: oyun açıkken her şey kaldırılır" kzr_remove_while_playing
 kzw_case "gerçek PC: tarayıcıya yalnız boş aygıt tutamaçları geçer" kzr_handles
-kzw_case "gerçek PC: salt okunur ve gizli dosyalar güncellenir" kzr_update_read_only
-kzw_case "kurulum hataları: masaüstü, kısayol, belge, program dosyası, kaldırma kaydı" kzr_install_failures
+kzw_case "gerçek PC: salt okunur ve gizli dosyalar, kısayollar güncellenir" kzr_update_read_only
+kzw_case "güncelleme: oyun klasörüne konmuş bağlantıların içine yazmaz" kzr_update_planted_links
+kzw_case "ilk kurulum sonraki bir adımda başarısız: oyundan hiçbir şey kalmaz" kzr_first_install_fails
+kzw_case "güncelleme sonraki bir adımda başarısız: oyun açılır, kaldırma siler" kzr_update_fails
+kzw_case "kurulum hataları: tutulan belge, tutulan program dosyası" kzr_install_failures
 kzw_case "kurulum: kurulu program çalışırken" kzr_install_while_running
 kzw_case "kaldırma: açık tutulan dosya kalır, uyarı klasörü söyler" kzr_remove_held
 kzw_case "kaldırma: kısa süre tutulan dosya yeniden denenir" kzr_remove_briefly_held
 kzw_case "kaldırma: salt okunur, uzun yollar, dışarı bağlantılar" kzr_remove_everything_hard
+kzw_case "kaldırma: kurulum klasörü bir bağlantıysa yalnız bağlantı gider" kzr_remove_linked_folder
 kzw_case "kaldırma: kurulu bir şey yokken" kzr_remove_nothing
 kzw_case "kaldırma: boşluk ve Türkçe harfli kurulum klasörü" kzr_turkish_path

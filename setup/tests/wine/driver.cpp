@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cmdline.h"
+#include "files.h"
 #include "launch.h"
 #include "shell.h"
 #include "text.h"
@@ -205,27 +206,34 @@ int box(const std::string& click, int timeoutMs, const std::string& prefix) {
     out("error=nobox");
     return 1;
   }
-  Sleep(100);  // let the box finish laying out its controls
+  // The box is listed as soon as it is created, before it has its buttons, its text and its
+  // default button; it is shown once it has them all. On a loaded machine that takes a while.
+  const struct {
+    int id;
+    const char* name;
+  } kButtons[] = {{IDOK, "ok"}, {IDCANCEL, "cancel"}, {IDYES, "yes"}, {IDNO, "no"}};
+  auto defaultButton = [&]() -> std::string {
+    for (const auto& b : kButtons) {
+      const HWND btn = GetDlgItem(w, b.id);
+      if (btn && (GetWindowLongW(btn, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON) return b.name;
+    }
+    return "none";
+  };
+  for (int waited = 0; waited < timeoutMs && !(IsWindowVisible(w) && defaultButton() != "none");
+       waited += 50) {
+    Sleep(50);
+  }
   wchar_t buf[4096];
   GetWindowTextW(w, buf, 4096);
   out("caption=" + kz::fromWide(buf));
   out("text=" + escape(boxText(w)));
   std::string buttons;
-  const struct {
-    int id;
-    const char* name;
-  } kButtons[] = {{IDOK, "ok"}, {IDCANCEL, "cancel"}, {IDYES, "yes"}, {IDNO, "no"}};
   for (const auto& b : kButtons) {
     if (GetDlgItem(w, b.id)) buttons += std::string(buttons.empty() ? "" : ",") + b.name;
   }
   out("buttons=" + buttons);
   // The button that Enter or Space presses.
-  std::string def = "none";
-  for (const auto& b : kButtons) {
-    const HWND btn = GetDlgItem(w, b.id);
-    if (btn && (GetWindowLongW(btn, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON) def = b.name;
-  }
-  out("default=" + def);
+  out("default=" + defaultButton());
   for (const auto& b : kButtons) {
     if (click == b.name) {
       if (HWND btn = GetDlgItem(w, b.id)) SendMessageW(btn, BM_CLICK, 0, 0);
@@ -368,6 +376,13 @@ int fileInfo(const std::string& path) {
     const DWORD n = GetFinalPathNameByHandleW(h, buf, 4096, flags);
     out("final" + std::to_string(flags) + "=" + (n ? kz::fromWide(buf, n) : std::string("-")));
   }
+  alignas(8) unsigned char nameBuf[sizeof(FILE_NAME_INFO) + 65536];
+  auto* ni = reinterpret_cast<FILE_NAME_INFO*>(nameBuf);
+  if (GetFileInformationByHandleEx(h, FileNameInfo, ni, sizeof nameBuf)) {
+    out("name=" + kz::fromWide(ni->FileName, ni->FileNameLength / sizeof(wchar_t)));
+  } else {
+    out("name=- " + std::to_string(GetLastError()));
+  }
   BY_HANDLE_FILE_INFORMATION fi{};
   if (GetFileInformationByHandle(h, &fi)) {
     out("id=" + std::to_string(fi.dwVolumeSerialNumber) + ":" + std::to_string(fi.nFileIndexHigh) +
@@ -378,13 +393,30 @@ int fileInfo(const std::string& path) {
   return 0;
 }
 
+// Keeps this prefix's desktop open for as long as it runs: Wine closes a desktop about a second
+// after the last program using it ends and stops its explorer, and a program that starts while
+// that happens waits for the old desktop to go and a new one to come up, which under load takes
+// seconds and has let a message box never appear at all.
+int keepDesktop() {
+  const HWND w = CreateWindowExW(0, L"Static", L"kz-masaustu", WS_OVERLAPPED, 0, 0, 1, 1, nullptr,
+                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (!w) {
+    out("error=" + kz::systemErrorText(GetLastError()));
+    return 1;
+  }
+  out("desktop=kept");
+  MSG m;
+  while (GetMessageW(&m, nullptr, 0, 0) > 0) DispatchMessageW(&m);
+  return 0;
+}
+
 int usage() {
   out("usage: driver quote-roundtrip | shortcut LNK TARGET ARGS DIR | readlnk LNK |"
       " reg-str PATH NAME VALUE | reg-dword PATH NAME N | reg-read PATH NAME |"
       " known desktop|programs|none | msg TEXT FLAGS | find | launch DIR |"
       " box [yes|no|ok|-] [TIMEOUT_MS [TEXT_PREFIX]] | run EXE ARGS... | run-probe PIPE_MS EXE "
       "ARGS... |"
-      " hold PATH MS | reg-volatile PATH;"
+      " hold PATH MS | reg-volatile PATH | keep-desktop | look PATH;"
       " each may follow --env NAME=VALUE (repeatable, empty VALUE unsets)");
   return 2;
 }
@@ -466,6 +498,14 @@ int wmain(int argc, wchar_t** argv) {
   if (cmd == "info" && argc == 3) return fileInfo(arg(argc, argv, 2));
   if (cmd == "hold" && argc == 4) return hold(arg(argc, argv, 2), std::stoi(arg(argc, argv, 3)));
   if (cmd == "reg-volatile" && argc == 3) return regVolatile(arg(argc, argv, 2));
+  if (cmd == "keep-desktop") return keepDesktop();
+  if (cmd == "look" && argc == 3) {
+    const kz::ItemInfo it = kz::windowsTree().look(arg(argc, argv, 2));
+    out("exists=" + std::to_string(it.exists) + " folder=" + std::to_string(it.folder) +
+        " link=" + std::to_string(it.link) + " names=" + std::to_string(it.names));
+    out("final=" + it.finalPath);
+    return 0;
+  }
   if (cmd == "run" && argc >= 3) {
     std::vector<std::string> args;
     for (int i = 3; i < argc; ++i) args.push_back(arg(argc, argv, i));

@@ -74,6 +74,12 @@ kzi_wait_removal_done() {
   kzw_check "removal processes ended" running ended
 }
 
+# A browser profile with the child's progress in it.
+kzi_profile() {
+  mkdir -p "$KZI_DIR_U/profil/Default"
+  printf 'yıldız=42' >"$KZI_DIR_U/profil/Default/Local Storage"
+}
+
 kzi_reg_missing() { [ "$(kzw_driver reg-read "$KZI_KEY" DisplayName)" = "error=open" ]; }
 
 # Every member of the payload is on disk with its exact content, and nothing else is missing.

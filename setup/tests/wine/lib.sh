@@ -48,6 +48,11 @@ kzw_setup() {
   wineserver -w
   # One warm server for the whole run: a cold start costs seconds per program.
   wineserver -p
+  # And one desktop: see keepDesktop in driver.cpp. It ends with the server at teardown.
+  : | wine "$KZW_DRIVER" keep-desktop >"$KZW_SCRATCH/desktop.out" 2>/dev/null &
+  # The cases do without it, only less surely, if it is not up in time.
+  kzw_wait_line "$KZW_SCRATCH/desktop.out" '^desktop=kept' 120 ||
+    kzw_log "Wine masaüstü açık tutulamadı: $(cat "$KZW_SCRATCH/desktop.out")"
   KZW_C="$WINEPREFIX/drive_c"
   # The user's own folders, as this prefix names them: Wine takes the account's name, so the
   # tests hold for whoever runs them.

@@ -80,7 +80,7 @@ async function open(context, url, opts = {}) {
 async function installed(page) {
   await page.waitForFunction(() => navigator.serviceWorker.getRegistration()
     .then((r) => !!(r && r.active && r.active.state === 'activated')), null, { timeout: 20000 });
-  await new Promise((r) => setTimeout(r, 1000));
+  await new Promise((r) => setTimeout(r, 2000));
 }
 
 // Looks in real time until fn(arg) is truthy in the page. Playwright's own wait

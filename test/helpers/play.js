@@ -58,7 +58,7 @@ async function glide(page, pts, steps) {
   }
   // The finger rests before it lifts, as a child's does at a stroke's end: lifted
   // while moving fast, it would start a fling, and the next tap would only stop it.
-  await new Promise((r) => setTimeout(r, 60));
+  await new Promise((r) => setTimeout(r, 100));
   await touch('touchMove', last);
   await touch('touchEnd', last);
   lifted.set(page, Date.now());

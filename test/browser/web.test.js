@@ -75,12 +75,20 @@ async function open(context, url, opts = {}) {
 }
 
 // Waits (in real time: the worker runs on its own clock) until the worker is
-// active, and a moment more: Chromium writes the registration down just after
-// it reports it active, and a navigation within that moment still goes past it.
-async function installed(page) {
+// active and a start runs under it. Chromium writes the registration down just
+// after it reports it active, and a navigation within that moment still goes
+// past the worker: the page starts again, online, until one is served by it.
+async function installed(page, ms = 20000) {
   await page.waitForFunction(() => navigator.serviceWorker.getRegistration()
-    .then((r) => !!(r && r.active && r.active.state === 'activated')), null, { timeout: 20000 });
-  await new Promise((r) => setTimeout(r, 2000));
+    .then((r) => !!(r && r.active && r.active.state === 'activated')), null, { timeout: ms });
+  const end = Date.now() + ms;
+  for (;;) {
+    await page.reload();
+    await page.waitForSelector('.screen.home');
+    if (await page.evaluate(() => !!navigator.serviceWorker.controller)) return;
+    if (Date.now() > end) throw new Error('no start under the worker within ' + ms + ' ms');
+    await new Promise((r) => setTimeout(r, 200));
+  }
 }
 
 // Looks in real time until fn(arg) is truthy in the page. Playwright's own wait

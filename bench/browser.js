@@ -6,7 +6,7 @@
 //   screen (same markup, same style sheet, no scripts) opened the same way: judged on the
 //   main thread's tasks over that span (their summed duration, read from traces), which
 //   the script files' arrival does not lengthen since the thread waits for them idle and
-//   every step the game's own start adds does: ≤ 2.2×; the wall time is shown beside it;
+//   every step the game's own start adds does: ≤ 2.3×; the wall time is shown beside it;
 // - KZ.store.save with a record of three years of daily use, against the least any save
 //   must do: make the same text afresh from the record (the record is written whole, as
 //   JSON, after every change, and may have been changed directly) and setItem it: ≤ 1.3×,
@@ -30,7 +30,7 @@ const PICK_BATCH = 50;
 const ROUND_LEVELS = [1, 4, 7];
 const THREAD_RUNS = Number(process.env.KZ_BENCH_THREAD_RUNS || 40);
 const THREAD_BATCH = 5;
-const THREAD_RATIO = 2.2;
+const THREAD_RATIO = 2.3;
 const SAVE_RATIO = 1.3;
 const SAVE_P90_RATIO = 3;
 

@@ -24,15 +24,8 @@ const rec = (name, companion, extra) => JSON.stringify(Object.assign({
 }, extra));
 
 // Puts `storage` (key → text) in place once, before the page's scripts run.
-function seed(storage) {
-  if (sessionStorage.getItem('kz-test-seeded')) return;
-  localStorage.clear();
-  for (const [k, v] of Object.entries(storage)) localStorage.setItem(k, v);
-  sessionStorage.setItem('kz-test-seeded', '1');
-}
-
 async function open(storage, answers = []) {
-  const g = await P.open(browser.context, { init: [P.SPEECH, quiet, seed], initArg: storage });
+  const g = await P.open(browser.context, { init: [P.SPEECH, quiet], storage });
   // Confirmations are answered from `answers` (default yes) and remembered.
   g.dialogs = [];
   g.page.on('dialog', (d) => {

@@ -60,7 +60,9 @@ async function launch(opts = {}) {
  * Opens the game page in a new tab and collects every console error and
  * uncaught exception. opts.init: scripts (source strings or functions) run
  * before the page's own scripts; opts.record: a progress record (or the stored
- * text itself, exactly as given) placed in localStorage before the first opening; opts.query: text appended to the URL; opts.clock: true
+ * text itself, exactly as given) placed in localStorage before the first opening;
+ * opts.storage: the whole of localStorage (key -> text) instead, the same way;
+ * opts.query: text appended to the URL; opts.clock: true
  * (or a start time in ms) to run the page on a stopped clock that only the
  * test moves (see tick and until).
  */
@@ -78,9 +80,12 @@ async function openGame(context, opts = {}) {
   // reload opens whatever the game stored. A flag in sessionStorage cannot say "already
   // placed": read at the very start of a reloaded document on a busy machine, it is
   // sometimes not there yet, and the test's record would replace what the game wrote.
-  const seed = opts.record && await page.addInitScript((rec) => {
-    localStorage.setItem('kipraZunto.v1', rec);
-  }, typeof opts.record === 'string' ? opts.record : JSON.stringify(opts.record));
+  const items = opts.storage ||
+    (opts.record && { 'kipraZunto.v1': typeof opts.record === 'string' ? opts.record : JSON.stringify(opts.record) });
+  const seed = items && await page.addInitScript((st) => {
+    if (st.clear) localStorage.clear();
+    for (const [k, v] of Object.entries(st.items)) localStorage.setItem(k, v);
+  }, { clear: !!opts.storage, items });
   await page.goto(PAGE_URL + (opts.query || ''), { waitUntil: 'load' });
   if (seed) await seed.dispose();
   return { page, errors };

@@ -143,6 +143,9 @@ test('at 360×740 with a keyboard taking the lower half, the gate and its "Gir" 
     Object.defineProperty(vv, 'offsetTop', { get: () => 0 });
     vv.dispatchEvent(new Event('resize'));
   });
+  // What the child sees is the next frame: a read in the same task as the change sometimes
+  // still gave the fading-in backdrop's old height.
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
   const box = await page.evaluate(() => {
     const r = (sel) => document.querySelector(sel).getBoundingClientRect();
     return { seen: document.documentElement.getAttribute('style'), bg: [r('.modal-bg').top, r('.modal-bg').height], modal: r('.modal').bottom, gir: r('.modal .btn.grass').bottom };

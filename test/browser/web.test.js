@@ -51,9 +51,11 @@ function seed(rec) {
 // whether the game asked is noted in window.__askedPersist.
 function storageAnswer(answer) {
   window.__askedPersist = 0;
+  let asked;
+  window.__asked = new Promise((r) => { asked = r; });
   const st = navigator.storage;
   st.persisted = () => Promise.resolve(false);
-  st.persist = () => { window.__askedPersist++; return Promise.resolve(answer); };
+  st.persist = () => { window.__askedPersist++; asked(); return Promise.resolve(answer); };
 }
 
 const keptLine = (page) => page.evaluate(() => {
@@ -87,20 +89,6 @@ async function installed(page, ms = 20000) {
     await page.waitForSelector('.screen.home');
     if (await page.evaluate(() => !!navigator.serviceWorker.controller)) return;
     if (Date.now() > end) throw new Error('no start under the worker within ' + ms + ' ms');
-    await new Promise((r) => setTimeout(r, 200));
-  }
-}
-
-// Looks in real time until fn(arg) is truthy in the page. Playwright's own wait
-// polls on animation frames, which a stopped page clock never gives, and a page
-// that loads again in between answers nothing for a moment.
-async function realUntil(page, fn, arg, what, ms = 20000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const v = await page.evaluate(fn, arg).catch(() => null);
-    if (v) return v;
-    if (Date.now() > end) throw new Error('not within ' + ms + ' ms: ' + what);
-    await new Promise((r) => setTimeout(r, 100));
   }
 }
 
@@ -177,9 +165,9 @@ test('the web build installs: manifest, icons and worker pass Chromium\'s check,
       [false, ['warn', 'Tarayıcı yer darlığında kaydı silebilir: düzenli yedek alın.']],
     ]) {
       const o = await open(browser.context, srv.url, { persist: answer });
-      await realUntil(o.page, () => window.__askedPersist === 1, null, 'the question asked at the start');
+      await o.page.evaluate(() => window.__asked);
       await P.enterPanel(o.page, 'ayar');
-      await realUntil(o.page, () => !!document.querySelector('[data-kept]:not([hidden])'), null, 'the storage line');
+      await o.page.waitForSelector('[data-kept]:not([hidden])');
       assert.deepEqual(await keptLine(o.page), line);
       assert.equal(await o.page.evaluate(() => window.__askedPersist), 1);
       await o.page.close();
@@ -251,8 +239,16 @@ test('a second build with one changed script waits out the round, takes over on 
 
     // The host now serves the second build; the browser finds it in the background.
     srv.setRoot(second.out);
-    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
-    await realUntil(page, () => navigator.serviceWorker.getRegistration().then((r) => !!r.waiting), null, 'the new build installed');
+    // The new worker's installation ends in the page's own events, on the worker's clock.
+    assert.equal(await page.evaluate(async () => {
+      const r = await navigator.serviceWorker.getRegistration();
+      await r.update();
+      const w = r.installing || r.waiting;
+      if (!w || w.state === 'installed') return w && w.state;
+      return new Promise((ok) => w.addEventListener('statechange', () => {
+        if (w.state === 'installed' || w.state === 'redundant') ok(w.state);
+      }));
+    }), 'installed', 'the new build installed');
 
     // Inside the round nothing changes, however long it lasts.
     await P.tick(page, 12000);
@@ -268,9 +264,11 @@ test('a second build with one changed script waits out the round, takes over on 
     assert.equal(await page.evaluate(() => window.__sameDocument), true);
 
     // On the home screen the new build takes over, and the page starts again whole.
+    const started = page.waitForEvent('load');
     await page.click('[data-back="home"]');
-    await realUntil(page, () => !window.__sameDocument && window.KZ && window.KZ.testBuild === 2, null, 'the new build running');
+    await started;
     await page.waitForSelector('.screen.home');
+    assert.equal(await page.evaluate(() => !window.__sameDocument && window.KZ.testBuild), 2, 'the new build running');
     assert.deepEqual(await cacheNames(page), [second.cache]);
     // What the page runs is the new build's, file by file.
     assert.deepEqual(await cached(page, second.cache), expected(srv.url, second));

@@ -23,14 +23,16 @@ async function useTouch(page) {
 // Chromium takes a tap that comes right after a finger lifted from a stroke as
 // part of that gesture and sends no click; a child's hand takes longer anyway.
 const TAP_AFTER_STROKE_MS = 350;
-const lifted = new WeakMap();
+// A finger moves at the screen's pace, and rests before it lifts as a child's
+// does at a stroke's end: lifted while moving fast, it would start a fling, and
+// the next tap would only stop it.
+const MOVE_MS = 16;
+const REST_MS = 100;
 
 // A press as this page's child makes it: a tap, or a click of the mouse.
 async function press(locator) {
   const page = locator.page();
   if (!fingers.has(page)) { await locator.click(); return; }
-  const wait = (lifted.get(page) || 0) + TAP_AFTER_STROKE_MS - Date.now();
-  if (wait > 0) await new Promise((r) => setTimeout(r, wait));
   await locator.tap();
 }
 
@@ -45,23 +47,27 @@ async function glide(page, pts, steps) {
     await page.mouse.up();
     return;
   }
-  const touch = (type, [x, y]) => cdp.send('Input.dispatchTouchEvent', {
-    type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }],
-  });
-  await touch('touchStart', pts[0]);
+  // The stroke's own times are given with its events, not waited for: it is
+  // dated so that it ends a tap's pause before now, so the next tap is its own.
+  const moves = (pts.length - 1) * steps;
+  let at = Date.now() - TAP_AFTER_STROKE_MS - REST_MS - moves * MOVE_MS;
+  const touch = (type, [x, y], ms) => {
+    at += ms;
+    return cdp.send('Input.dispatchTouchEvent', {
+      type, timestamp: at / 1000,
+      touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }],
+    });
+  };
+  await touch('touchStart', pts[0], 0);
   let last = pts[0];
   for (const p of pts.slice(1)) {
     for (let k = 1; k <= steps; k++) {
-      await touch('touchMove', [last[0] + (p[0] - last[0]) * k / steps, last[1] + (p[1] - last[1]) * k / steps]);
+      await touch('touchMove', [last[0] + (p[0] - last[0]) * k / steps, last[1] + (p[1] - last[1]) * k / steps], MOVE_MS);
     }
     last = p;
   }
-  // The finger rests before it lifts, as a child's does at a stroke's end: lifted
-  // while moving fast, it would start a fling, and the next tap would only stop it.
-  await new Promise((r) => setTimeout(r, 100));
-  await touch('touchMove', last);
-  await touch('touchEnd', last);
-  lifted.set(page, Date.now());
+  await touch('touchMove', last, REST_MS);
+  await touch('touchEnd', last, 0);
 }
 
 // Speech ends quickly so rounds move on at the pace of their own pauses.

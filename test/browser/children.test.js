@@ -170,10 +170,13 @@ const TWO = () => ({
   [LIST]: JSON.stringify({ version: 1, last: '', children: [
     { id: '', name: 'Çağrı', companion: 'kedi' }, { id: 'ab12cd', name: 'Ege', companion: 'tavsan' }] }),
 });
-const waitDialogs = (page, dialogs, n) => page.waitForFunction(() => true).then(async () => {
-  for (let i = 0; i < 100 && dialogs.length < n; i++) await new Promise((r) => setTimeout(r, 50));
+// Waits for the dialogs themselves (up to 5 s for each one still to come).
+const waitDialogs = async (page, dialogs, n) => {
+  while (dialogs.length < n) {
+    if (!await page.waitForEvent('dialog', { timeout: 5000 }).then(() => true, () => false)) break;
+  }
   assert.equal(dialogs.length, n, 'dialogs: ' + JSON.stringify(dialogs));
-});
+};
 const upload = (page, text) => page.setInputFiles('.filebtn input[type="file"]',
   { name: 'yedek.json', mimeType: 'application/json', buffer: Buffer.from(text) });
 const choose = (page, name) => page.selectOption('.kid-choose select', { label: name });

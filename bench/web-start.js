@@ -76,7 +76,12 @@ async function main() {
     await drawn(srv.url);
     await page.waitForFunction(() => navigator.serviceWorker.getRegistration()
       .then((r) => !!(r && r.active && r.active.state === 'activated')), null, { timeout: 20000 });
-    await new Promise((r) => setTimeout(r, 1000));
+    // Chromium writes the registration down just after it reports it active: start
+    // again until a start runs under the worker.
+    for (let i = 0; !(await page.evaluate(() => !!navigator.serviceWorker.controller)); i++) {
+      if (i === 50) throw new Error('no start under the worker');
+      await drawn(srv.url);
+    }
     await browser.context.setOffline(true);
     // One uncounted start of each warms the caches.
     await drawn(srv.url);

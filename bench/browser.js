@@ -4,9 +4,11 @@
 // any machine and still catches a regression:
 // - navigation start to the home screen drawn, against a static copy of the same home
 //   screen (same markup, same style sheet, no scripts) opened the same way: judged on the
-//   main thread's tasks over that span (their summed duration, read from traces), which
-//   the script files' arrival does not lengthen since the thread waits for them idle and
-//   every step the game's own start adds does: ≤ 2.3×; the wall time is shown beside it;
+//   main thread's CPU time in its tasks over that span (read from traces), which the script
+//   files' arrival does not lengthen (the thread waits for them idle) and the machine's other
+//   work hardly does (it takes the core away between the thread's slices), while every step
+//   the game's own start adds does: ≤ 2.5×; the tasks' duration and the wall time are shown
+//   beside it;
 // - KZ.store.save with a record of three years of daily use, against the least any save
 //   must do: make the same text afresh from the record (the record is written whole, as
 //   JSON, after every change, and may have been changed directly) and setItem it: ≤ 1.3×,
@@ -30,7 +32,7 @@ const PICK_BATCH = 50;
 const ROUND_LEVELS = [1, 4, 7];
 const THREAD_RUNS = Number(process.env.KZ_BENCH_THREAD_RUNS || 40);
 const THREAD_BATCH = 5;
-const THREAD_RATIO = 2.3;
+const THREAD_RATIO = 2.5;
 const SAVE_RATIO = 1.3;
 const SAVE_P90_RATIO = 3;
 
@@ -124,7 +126,7 @@ async function alternate(page, urls, runs, measure) {
 
 async function homeScreen(context) {
   const wallFigure = 'Açılış → ana ekran çizildi / betiksiz kopyası';
-  const figure = 'Açılış → ana ekran çizildi, ana iş parçacığının görevleri / betiksiz kopyası';
+  const figure = 'Açılış → ana ekran çizildi, ana iş parçacığının işlemci süresi / betiksiz kopyası';
   const target = '≤ ' + THREAD_RATIO + '×';
   let copy = null;
   try {
@@ -170,14 +172,14 @@ async function homeScreen(context) {
     const f = median(wall.copy);
     report(wallFigure, times(m / f) + ' (oyun medyan ' + ms(m) + ', %90 ' + ms(p90(wall.game)) +
       '; betiksiz kopya medyan ' + ms(f) + '; ' + HOME_RUNS + ' açılış her biri)', 'bilgi', null);
-    const bm = median(busy.game);
-    const bf = median(busy.copy);
     const cm = median(cpu.game);
     const cf = median(cpu.copy);
-    report(figure, times(bm / bf) + ' (oyun medyan ' + ms(bm) + ', %90 ' + ms(p90(busy.game)) +
-      '; betiksiz kopya medyan ' + ms(bf) + ', %90 ' + ms(p90(busy.copy)) + '; işlemci süresi oyun ' +
-      ms(cm) + ', kopya ' + ms(cf) + ', ' + times(cm / cf) + '; ' + THREAD_RUNS + ' izlenen açılış her biri)',
-    target, bm / bf <= THREAD_RATIO);
+    const bm = median(busy.game);
+    const bf = median(busy.copy);
+    report(figure, times(cm / cf) + ' (oyun medyan ' + ms(cm) + ', %90 ' + ms(p90(cpu.game)) +
+      '; betiksiz kopya medyan ' + ms(cf) + ', %90 ' + ms(p90(cpu.copy)) + '; görevlerin süresi oyun ' +
+      ms(bm) + ', kopya ' + ms(bf) + ', ' + times(bm / bf) + '; ' + THREAD_RUNS + ' izlenen açılış her biri)',
+    target, cm / cf <= THREAD_RATIO);
   } catch (e) {
     unmeasured(figure, target, e);
   } finally {

@@ -43,7 +43,7 @@ TEST_SUITES := test-js test-browser setup-unit setup-wine fuzz-short
 
 .PHONY: emoji-font test deps play deps-node node-runtime deps-chromium test-js test-browser bench screenshots
 
-# Both lanes side by side (the game's suites, the Windows program's); TEST_JOBS=1 runs
+# Two lanes side by side, each taking the next suite not yet started; TEST_JOBS=1 runs
 # the suites one after another.
 TEST_JOBS ?= 2
 

@@ -2,11 +2,13 @@
 # Runs the suites of `make test` and reports each one, whatever the others did.
 # Usage: suites.sh JOBS SUITE...   (each SUITE is a make target)
 #
-# With JOBS=2 the suites run in two lanes side by side: the game's (unit, then
-# browser) and the Windows program's (native, Wine, fuzzing). The browser
-# suite spends most of its time waiting on Chromium and the Wine suite on
-# message boxes, so two lanes on two cores take little more than the longer
-# lane. Each suite writes to its own log, shown whole when it ends, so the
+# With JOBS=2 the suites run in two lanes side by side, each lane taking the
+# next suite not yet started, in the order given: the browser suite spends much
+# of its time waiting on Chromium and the Wine suite on message boxes, and a
+# lane that finishes early takes on what is left instead of standing idle (with
+# the suites in `make test`'s order, the browser suite runs beside the unit
+# tests, the native tests, Wine and fuzzing, and the two lanes end close
+# together). Each suite writes to its own log, shown whole when it ends, so the
 # output of one never runs into another's.
 set -uo pipefail
 jobs=${1:?usage: suites.sh JOBS SUITE...}
@@ -28,22 +30,32 @@ run_suite() {
   } 9>"$logs/.print-lock"
 }
 
-run_lane() { for s in "$@"; do run_suite "$s"; done; }
+suites=("$@")
+queue="$logs/.queue"
+# Prints the index of the next suite no lane has taken yet, or nothing when all are taken.
+take() {
+  local i
+  {
+    flock 8
+    read -r i <"$queue"
+    echo $((i + 1)) >"$queue"
+  } 8>"$logs/.queue-lock"
+  [ "$i" -lt "${#suites[@]}" ] && echo "$i"
+}
+run_lane() {
+  local i
+  while i=$(take); do run_suite "${suites[$i]}"; done
+}
 
 rm -f "$logs"/*.result
-if [ "$jobs" -ge 2 ]; then
-  game=() windows=()
-  for s in "$@"; do
-    case $s in setup-* | fuzz-*) windows+=("$s") ;; *) game+=("$s") ;; esac
-  done
-  run_lane "${game[@]}" &
-  lane=$!
-  run_lane "${windows[@]}"
-  wait "$lane"
-else
-  run_lane "$@"
-fi
-
+echo 0 >"$queue"
+lanes=()
+for ((k = 1; k < jobs; k++)); do
+  run_lane &
+  lanes+=($!)
+done
+run_lane
+[ ${#lanes[@]} -eq 0 ] || wait "${lanes[@]}"
 echo
 echo "make test: $(($(date +%s) - start)) sn (yan yana şerit: $jobs)"
 failed=""

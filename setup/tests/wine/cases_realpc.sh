@@ -21,18 +21,12 @@ kzr_release() {
   pkill -P "$KZR_HOLD_PID" 2>/dev/null
   kill "$KZR_HOLD_PID" 2>/dev/null
   wait "$KZR_HOLD_PID" 2>/dev/null
-  local p i left
-  for p in $(pgrep -f 'kz_wine_driver\.exe hold'); do
-    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && kill "$p"
-  done
+  local p i
+  for p in $(kzw_prefix_pids 'kz_wine_driver\.exe hold'); do kill "$p"; done
   # The next case starts only once the holder is gone: a Wine process still being torn down
   # when the next program starts left that case without a single box once.
   for i in $(seq 1 100); do
-    left=""
-    for p in $(pgrep -f 'kz_wine_driver\.exe hold'); do
-      tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && left=1
-    done
-    [ -z "$left" ] && break
+    [ -z "$(kzw_prefix_pids 'kz_wine_driver\.exe hold')" ] && break
     sleep 0.1
   done
   return 0

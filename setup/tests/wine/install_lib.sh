@@ -61,14 +61,9 @@ kzi_exit() {
 
 # Waits until no process of a removal runs any more (the second phase ends after its message).
 kzi_wait_removal_done() {
-  local i p running
+  local i
   for i in $(seq 1 100); do
-    running=""
-    for p in $(pgrep -f 'KipraZunto-Kaldirici\.exe|KipraZunto\.exe'); do
-      # Only this run's prefix: other Wine sessions on the machine are not ours to wait for.
-      tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && running=1
-    done
-    [ -z "$running" ] && return 0
+    [ -z "$(kzw_prefix_pids 'KipraZunto-Kaldirici\.exe|KipraZunto\.exe')" ] && return 0
     sleep 0.1
   done
   kzw_check "removal processes ended" running ended

@@ -134,6 +134,15 @@ kzw_wait_line() {
   return 1
 }
 
+# Prints the ids of the processes whose command line matches the regular expression
+# PATTERN and that run in this run's prefix: other Wine sessions on the machine are not ours.
+kzw_prefix_pids() {
+  local p
+  for p in $(pgrep -f "$1"); do
+    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && echo "$p"
+  done
+}
+
 # Waits (up to 60 s) until the driver's output FILE holds an "exit=" line, which the driver's
 # run command writes as soon as the program it ran has ended.
 kzw_wait_exit() { kzw_wait_line "$1" '^exit=' 60; }

@@ -3,12 +3,11 @@
 # Usage: suites.sh JOBS SUITE...   (each SUITE is a make target)
 #
 # With JOBS=2 the suites run in two lanes side by side, each lane taking the
-# next suite not yet started, in the order given: the browser suite spends much
-# of its time waiting on Chromium and the Wine suite on message boxes, and a
-# lane that finishes early takes on what is left instead of standing idle (with
-# the suites in `make test`'s order, the browser suite runs beside the unit
+# next suite not yet started, in the order given, so a lane that finishes early
+# takes on what is left instead of standing idle: with `make test`'s order the
+# browser suite, the longest, runs in one lane while the other takes the unit
 # tests, the native tests, Wine and fuzzing, and the two lanes end close
-# together). Each suite writes to its own log, shown whole when it ends, so the
+# together. Each suite writes to its own log, shown whole when it ends, so the
 # output of one never runs into another's.
 set -uo pipefail
 jobs=${1:?usage: suites.sh JOBS SUITE...}

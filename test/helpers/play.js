@@ -381,14 +381,18 @@ const answerRight = (page) => answer(page);
 // ---- Rounds -----------------------------------------------------------------
 
 // Moves the clock on until the round shows a later question than `from`, a
-// companion pop-up, or its end screen.
+// companion pop-up, or its end screen. The clock moves in steps of half the
+// game's pause after praise (1.65 s), so two steps see the round move on:
+// every look and step is a trip to the page that runs the timers due, and in
+// smaller steps they made up a third of a round's cost.
+const NEXT_STEP_MS = 850;
 async function nextQuestion(page, from) {
   try {
     await until(page, (i) => {
       if (document.querySelector('.end.card, .modal .unlock')) return true;
       const dots = [...document.querySelectorAll('.dots > *')];
       return dots.findIndex((d) => d.classList.contains('now')) > i;
-    }, from, { step: 400, within: 15000, what: 'the question after ' + from });
+    }, from, { step: NEXT_STEP_MS, within: 15000, what: 'the question after ' + from });
   } catch (e) {
     const shown = await page.evaluate(() => (document.getElementById('app') || document.body).innerHTML.slice(0, 1500));
     throw new Error(e.message + '\n' + shown);

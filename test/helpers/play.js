@@ -327,8 +327,10 @@ async function solveTiles(page, wrongFirst, drag) {
     const bad = order.slice(1).concat(order[0]);
     if (bad.some((k, i) => texts[k] !== texts[order[i]])) {
       await placeTiles(page, bad, drag);
-      await until(page, () => document.querySelectorAll('#stage .slot.bad').length > 0, null, { step: 50, what: 'the wrong slots marked' });
-      await until(page, () => !document.querySelector('#stage .slot.bad'), null, { step: 50, what: 'the wrong tiles back in the tray' });
+      // The board judges a quarter second after the last tile and shows the wrong slots
+      // for three quarters of one: steps of a quarter second see both moments.
+      await until(page, () => document.querySelectorAll('#stage .slot.bad').length > 0, null, { step: 250, what: 'the wrong slots marked' });
+      await until(page, () => !document.querySelector('#stage .slot.bad'), null, { step: 250, what: 'the wrong tiles back in the tray' });
       order = await tileOrder(page, target);
       assert.ok(order, 'the tiles spell ' + target + ' after a wrong try');
       wrong = true;

@@ -38,8 +38,20 @@ EMOJI_FONT := fonts-noto-color-emoji
 # Every Debian package `make test` needs, checked (and, as root, installed) in one step so
 # that a user without root is told the whole list at once.
 TEST_PKGS = chromium $(EMOJI_FONT) $(SETUP_BUILD_PKGS) $(SETUP_UNIT_PKGS) $(SETUP_WINE_PKGS) $(FUZZ_PKGS)
-# The suites of `make test`, in order. Each runs even when an earlier one failed.
-TEST_SUITES := test-js test-browser setup-unit setup-wine fuzz-short
+# The browser test files, each its own suite in `make test` (test-browser-NAME for
+# test/browser/NAME.test.js): a lane that is free takes the next file, so the browser tests
+# are shared between the lanes instead of keeping one lane busy long after the other ends.
+# Listed by how long each took here, longest first; a file not listed comes last.
+BROWSER_ORDER := robust web children games playthrough play parent widgets touch tracing \
+  theme parent-studio screens audio polish page
+BROWSER_FILES := $(patsubst test/browser/%.test.js,%,$(wildcard test/browser/*.test.js))
+BROWSER_SUITES := $(addprefix test-browser-,$(filter $(BROWSER_FILES),$(BROWSER_ORDER)) \
+  $(filter-out $(BROWSER_ORDER),$(BROWSER_FILES)))
+# The suites of `make test`, in the order the lanes take them. Each runs even when an earlier
+# one failed. Wine comes first: it waits more than it works, and the browser files beside it
+# use what it leaves; the longest pieces go before the short ones, so the lanes end together.
+TEST_SUITES := setup-wine setup-unit $(wordlist 1,2,$(BROWSER_SUITES)) test-js \
+  $(wordlist 3,5,$(BROWSER_SUITES)) fuzz-short $(wordlist 6,999,$(BROWSER_SUITES))
 
 .PHONY: emoji-font test deps play deps-node node-runtime deps-chromium test-js test-browser bench screenshots
 
@@ -102,6 +114,10 @@ test-js: deps-node
 
 test-browser: deps-node deps-chromium
 	node --test --test-concurrency=1 --test-reporter=spec test/browser/*.test.js
+
+# One browser test file: test-browser-parent runs test/browser/parent.test.js.
+test-browser-%: deps-node deps-chromium
+	node --test --test-reporter=spec test/browser/$*.test.js
 
 play:
 	@url=$$(node -e 'console.log(require("url").pathToFileURL(process.argv[1]).href)' "$(PAGE)"); \

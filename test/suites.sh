@@ -4,11 +4,11 @@
 #
 # With JOBS=2 the suites run in two lanes side by side, each lane taking the
 # next suite not yet started, in the order given, so a lane that finishes early
-# takes on what is left instead of standing idle: with `make test`'s order the
-# browser suite, the longest, runs in one lane while the other takes the unit
-# tests, the native tests, Wine and fuzzing, and the two lanes end close
-# together. Each suite writes to its own log, shown whole when it ends, so the
-# output of one never runs into another's.
+# takes on what is left instead of standing idle: `make test` gives Wine first,
+# then each browser test file as a suite of its own, longest first, with the
+# unit tests and fuzzing among them, so the two lanes end close together. Each
+# suite writes to its own log, shown whole when it ends, so the output of one
+# never runs into another's.
 set -uo pipefail
 jobs=${1:?usage: suites.sh JOBS SUITE...}
 shift

@@ -108,9 +108,9 @@ deps-chromium:
 emoji-font:
 	$(call apt,$(EMOJI_FONT))
 
-# Files are named by a shell glob: no Node version reads a folder argument the same way.
+# Every unit test file in one process (see test/unit/all.js).
 test-js: deps-node
-	node --test --test-reporter=spec test/unit/*.test.js
+	node --test-reporter=spec test/unit/all.js
 
 test-browser: deps-node deps-chromium
 	node --test --test-concurrency=1 --test-reporter=spec test/browser/*.test.js

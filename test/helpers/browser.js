@@ -150,16 +150,19 @@ async function until(page, fn, arg, opts = {}) {
  * element that never stops moving.
  */
 async function restStage(page, selector = '#stage') {
-  await page.evaluate((sel) => {
-    const root = document.querySelector(sel);
-    if (!root) return;
-    for (const a of document.getAnimations()) {
-      const t = a.effect && a.effect.target;
-      if (!t || !(t === root || root.contains(t))) continue;
-      if (Number.isFinite(a.effect.getComputedTiming().endTime)) a.finish();
-      else a.pause();
-    }
-  }, selector);
+  await page.evaluate(rest, selector);
+}
+
+// restStage's work, run in the page.
+function rest(sel) {
+  const root = document.querySelector(sel);
+  if (!root) return;
+  for (const a of document.getAnimations()) {
+    const t = a.effect && a.effect.target;
+    if (!t || !(t === root || root.contains(t))) continue;
+    if (Number.isFinite(a.effect.getComputedTiming().endTime)) a.finish();
+    else a.pause();
+  }
 }
 
 // The voice advisory belongs to the app's own tests; elsewhere it would only cover the screen.
@@ -167,4 +170,4 @@ function quiet() {
   sessionStorage.setItem('kz-voice-ok', '1');
 }
 
-module.exports = { launch, openGame, PAGE_URL, EXECUTABLE, tick, until, restStage, hasClock, quiet };
+module.exports = { launch, openGame, PAGE_URL, EXECUTABLE, tick, until, restStage, rest, hasClock, quiet };

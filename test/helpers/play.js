@@ -6,7 +6,7 @@
 // and parent gate of every browser test and of the screenshot tool.
 const assert = require('node:assert/strict');
 const fakeSpeech = require('./fake-speech');
-const { openGame, until, tick, restStage } = require('./browser');
+const { openGame, until, tick, restStage, rest } = require('./browser');
 
 // Pages whose child plays by touch alone (see useTouch): each holds its
 // DevTools session, through which strokes and drags go as finger movements.
@@ -89,11 +89,14 @@ async function hear(page, fn) {
   }, since, { what: 'speech after a press' });
 }
 
+// Which question of the round is on screen: { idx, total } (idx -1 when none).
+function dotsNow() {
+  const dots = [...document.querySelectorAll('.dots i, .dots > *')];
+  return { idx: dots.findIndex((d) => d.classList.contains('now')), total: dots.length };
+}
+
 async function question(page) {
-  return page.evaluate(() => {
-    const dots = [...document.querySelectorAll('.dots i, .dots > *')];
-    return { idx: dots.findIndex((d) => d.classList.contains('now')), total: dots.length };
-  });
+  return page.evaluate(dotsNow);
 }
 
 const lowerTr = (s) => String(s).toLocaleLowerCase('tr-TR');
@@ -152,6 +155,12 @@ function readStage() {
     return pick('kelimeyiBul', (o) => up(o.textContent) === word);
   }
   return { game: null, html: st.innerHTML.slice(0, 300) };
+}
+
+// The question on screen once the stage has come to rest, in one trip to the page:
+// { idx, total } as question gives them, and `stage` as readStage reads it.
+async function look(page) {
+  return page.evaluate(`(${rest})('#stage'), { ...(${dotsNow})(), stage: (${readStage})() }`);
 }
 
 // The game of the question on screen ("harfAvcisi", "heceTreni", ...), or null.
@@ -350,9 +359,8 @@ async function solveTiles(page, wrongFirst, drag) {
  * first answer given was wrong.
  */
 async function answer(page, opts = {}) {
-  // The child answers what has come to rest on the screen.
-  await restStage(page);
-  const q = await page.evaluate(readStage);
+  // The child answers what has come to rest on the screen (opts.seen: as look read it).
+  const q = opts.seen || (await look(page)).stage;
   assert.ok(q.game, 'an unknown question: ' + q.html);
   if (q.trace) { await trace(page); return { game: q.game, wrong: false }; }
   if (q.tiles) return { game: q.game, wrong: await solveTiles(page, opts.wrong, opts.drag && q.train) };
@@ -383,17 +391,18 @@ const answerRight = (page) => answer(page);
 // ---- Rounds -----------------------------------------------------------------
 
 // Moves the clock on until the round shows a later question than `from`, a
-// companion pop-up, or its end screen. The clock moves in steps of half the
+// companion pop-up, or its end screen; returns which: 'question', 'companion' or 'end'. The clock moves in steps of half the
 // game's pause after praise (1.65 s), so two steps see the round move on:
 // every look and step is a trip to the page that runs the timers due, and in
 // smaller steps they made up a third of a round's cost.
 const NEXT_STEP_MS = 850;
 async function nextQuestion(page, from) {
   try {
-    await until(page, (i) => {
-      if (document.querySelector('.end.card, .modal .unlock')) return true;
+    return await until(page, (i) => {
+      if (document.querySelector('.modal .unlock')) return 'companion';
+      if (document.querySelector('.end.card')) return 'end';
       const dots = [...document.querySelectorAll('.dots > *')];
-      return dots.findIndex((d) => d.classList.contains('now')) > i;
+      return dots.findIndex((d) => d.classList.contains('now')) > i && 'question';
     }, from, { step: NEXT_STEP_MS, within: 15000, what: 'the question after ' + from });
   } catch (e) {
     const shown = await page.evaluate(() => (document.getElementById('app') || document.body).innerHTML.slice(0, 1500));
@@ -430,17 +439,22 @@ async function playRound(page, opts = {}) {
     return line !== null;
   };
   for (;;) {
-    const q = await question(page);
-    if (q.idx < 0) break;
-    if (opts.onQuestion) await opts.onQuestion(q);
+    let seen = await look(page);
+    if (seen.idx < 0) break;
+    const q = { idx: seen.idx, total: seen.total };
+    if (opts.onQuestion) {
+      await opts.onQuestion(q);
+      // What it did may have changed the stage.
+      seen = await look(page);
+    }
     const wrong = typeof opts.wrong === 'function' ? !!opts.wrong(q.idx) : !!opts.wrong;
-    const a = await answer(page, { wrong, drag: opts.drag });
+    const a = await answer(page, { wrong, drag: opts.drag, seen: seen.stage });
     out.met.push(a.game);
     if (a.wrong) out.wrong++; else out.right++;
-    await nextQuestion(page, q.idx);
+    let next = await nextQuestion(page, q.idx);
     // A star may bring a new companion: the round waits until the child answers it.
-    if (await meet()) await nextQuestion(page, q.idx);
-    if (await page.$('.end.card')) break;
+    if (next === 'companion' && await meet()) next = await nextQuestion(page, q.idx);
+    if (next === 'end') break;
   }
   await until(page, () => !!document.querySelector('.end.card'), null, { what: 'the round\'s end screen' });
   if (opts.bonus) {
@@ -486,7 +500,7 @@ async function enterPanel(page, tab, opts = {}) {
 }
 
 module.exports = {
-  SPEECH, open, useTouch, press, hear, question, readStage, gameOf, options, rightOption, answer, answerRight,
+  SPEECH, open, useTouch, press, hear, question, look, readStage, gameOf, options, rightOption, answer, answerRight,
   guideRows, traceBox, stroke, traceLetter, trace, tileTargets, tileOrder, solveTiles,
   nextQuestion, companion, playRound, untilShown, openGate, enterPanel, lowerTr, upperTr, until, tick, restStage,
 };

@@ -391,10 +391,11 @@ const answerRight = (page) => answer(page);
 // ---- Rounds -----------------------------------------------------------------
 
 // Moves the clock on until the round shows a later question than `from`, a
-// companion pop-up, or its end screen; returns which: 'question', 'companion' or 'end'. The clock moves in steps of half the
-// game's pause after praise (1.65 s), so two steps see the round move on:
-// every look and step is a trip to the page that runs the timers due, and in
-// smaller steps they made up a third of a round's cost.
+// companion pop-up, or its end screen, and returns which: 'question',
+// 'companion' or 'end'. The clock moves in steps of half the game's pause
+// after praise (1.65 s), so two steps see the round move on: every look and
+// step is a trip to the page that runs the timers due, and in smaller steps
+// they made up a third of a round's cost.
 const NEXT_STEP_MS = 850;
 async function nextQuestion(page, from) {
   try {

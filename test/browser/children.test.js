@@ -6,7 +6,7 @@ const { test, before, after, afterEach } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { launch, quiet } = require('../helpers/browser');
+const { launch, quiet, restart } = require('../helpers/browser');
 const P = require('../helpers/play');
 
 const KEY = 'kipraZunto.v1';
@@ -256,7 +256,7 @@ test('the household backup, restored on a fresh profile that was only welcomed, 
     assert.deepEqual(records(there), records(here));
     assert.equal(Object.keys(there).filter((k) => k.startsWith(KEY)).length, 2, 'no empty extra child');
     // A restart finds the same children, on the picker.
-    await g.page.reload();
+    await restart(g.page);
     await g.page.waitForSelector('.screen.picker');
     assert.deepEqual(await pickerNames(g.page), ['Çağrı', 'Ege']);
     assert.deepEqual(ownErrors(g.errors), []);
@@ -337,7 +337,7 @@ test('a refused record removal leaves the child fully there, or, when it cannot 
     await page.click('.kids-card tr:has-text("Ege") [data-act="kid-del"]');
     await waitDialogs(page, dialogs, said.length);
     assert.deepEqual(dialogs, said, what);
-    await page.reload();
+    await restart(page);
     const st = await dump(page);
     const listed = st[LIST] ? JSON.parse(st[LIST]).children.map((c) => c.id) : [];
     assert.equal(st[KEY + '.ab12cd'] !== undefined, names.includes('Ege'), what + ': the record');

@@ -6,7 +6,7 @@ const { test, before, after, afterEach } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { launch, quiet } = require('../helpers/browser');
+const { launch, quiet, restart } = require('../helpers/browser');
 const P = require('../helpers/play');
 
 const EMEL = 'Microsoft Emel Online (Natural) - Turkish (Turkey)';
@@ -197,7 +197,7 @@ test('a confirmed reset shows the welcome screen and keeps the settings and the 
   assert.equal(rec.totalCorrect, 0);
   assert.equal(rec.onboarded, false);
   assert.deepEqual(rec.settings, settings);
-  await page.reload();
+  await restart(page);
   await page.waitForSelector('.screen.onboard');
   await page.waitForFunction(() => KZ.audio.hasRec('L:A'));
   assert.ok(await page.evaluate(() => KZ.audio.getRec('L:A').then((b) => !!b && b.size === 64)));

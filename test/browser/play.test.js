@@ -5,7 +5,7 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { launch } = require('../helpers/browser');
+const { launch, restart } = require('../helpers/browser');
 const { ROOT } = require('../helpers/game');
 const P = require('../helpers/play');
 
@@ -35,7 +35,7 @@ test('a new child: welcome, home, map, a passed level-1 round and the next level
 
   // Once more from the start, with a name that looks like markup.
   await page.evaluate(() => localStorage.clear());
-  await page.reload();
+  await restart(page);
   await page.waitForSelector('.screen.onboard');
   await page.fill('.inp', '<b>x</b>');
   await page.click('#obStart');

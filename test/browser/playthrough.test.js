@@ -6,7 +6,7 @@
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const { pathToFileURL } = require('node:url');
-const { launch } = require('../helpers/browser');
+const { launch, restart } = require('../helpers/browser');
 const { ROOT } = require('../helpers/game');
 const P = require('../helpers/play');
 
@@ -26,12 +26,12 @@ const record = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('ki
 test('a new child plays all seven levels and a story; the panel reports what was played', async () => {
   const { page, errors } = await P.open(browser.context, { init: [P.SPEECH, watch] });
   const requests = [];
-  page.on('request', (r) => requests.push(r.url()));
   const outside = [];
-  await page.route(/^(https?|wss?|ftp):/, (route) => { outside.push(route.request().url()); route.abort(); });
-
   await page.evaluate(() => localStorage.clear());
-  await page.reload();
+  await restart(page, { async before() {
+    page.on('request', (r) => requests.push(r.url()));
+    await page.route(/^(https?|wss?|ftp):/, (route) => { outside.push(route.request().url()); route.abort(); });
+  } });
   await page.waitForSelector('.screen.onboard');
   await page.fill('.inp', 'Deniz');
   await page.click('.screen.onboard [data-id="kopek"]');

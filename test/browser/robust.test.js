@@ -4,7 +4,7 @@
 // round and show the panel's reports, with nothing injected into the page.
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { launch } = require('../helpers/browser');
+const { launch, restart } = require('../helpers/browser');
 const P = require('../helpers/play');
 
 let browser;
@@ -311,11 +311,12 @@ test('no network: rounds, a story, the panel and a recorded clip load only the g
   const own = pathToFileURL(ROOT).href + '/';
   const { page, errors } = await openWith([mediaSpy], { record: { onboarded: true, unlocked: 4, child: { name: 'Ela' } } });
   const requests = [];
-  page.on('request', (r) => requests.push(r.url()));
-  // Anything leaving the machine is stopped here and shows up in the list.
   const outside = [];
-  await page.route(/^(https?|wss?|ftp):/, (route) => { outside.push(route.request().url()); route.abort(); });
-  await page.reload();
+  await restart(page, { async before() {
+    page.on('request', (r) => requests.push(r.url()));
+    // Anything leaving the machine is stopped here and shows up in the list.
+    await page.route(/^(https?|wss?|ftp):/, (route) => { outside.push(route.request().url()); route.abort(); });
+  } });
   await page.waitForSelector('.screen.home');
 
   // The adult records the sound of A; the letter then plays as a clip from a blob: address.

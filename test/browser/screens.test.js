@@ -3,7 +3,7 @@
 // question and returns where it came from; the voice advisory and its session flag.
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { launch, openGame } = require('../helpers/browser');
+const { launch, openGame, restart } = require('../helpers/browser');
 const fakeSpeech = require('../helpers/fake-speech');
 const P = require('../helpers/play');
 
@@ -81,7 +81,7 @@ test('the voice advisory comes without a Turkish voice and stays away after "Tam
   await P.until(page, () => window.__speech.texts().includes('gemi'));
   await page.click('.voice-alert >> text=Tamam');
   assert.equal(await page.locator('.modal-bg').count(), 0);
-  await page.reload();
+  await restart(page);
   await page.waitForSelector('.screen.home');
   // Well past the advisory's moment.
   await P.tick(page, 5000);

@@ -91,6 +91,42 @@ async function openGame(context, opts = {}) {
   return { page, errors };
 }
 
+// ---- Restarts ------------------------------------------------------------------
+// Here a reload brings the page up in a new renderer process, which reads web
+// storage from the browser's storage service, and a change the old document made
+// a moment before can still be on its way there: the new document then starts
+// from the old value (a reset child back on the home screen, a deleted record
+// back in storage; seen once in a few dozen runs on a loaded machine). A real
+// restart comes seconds later, after the browser has written everything down.
+const EMPTY_URL = pathToFileURL(path.join(__dirname, 'empty.html')).href;
+
+// Both web storages of the document, as one comparable text.
+function storedNow() {
+  const all = (s) => Object.keys(s).sort().map((k) => [k, s.getItem(k)]);
+  return JSON.stringify([all(localStorage), all(sessionStorage)]);
+}
+
+/**
+ * Opens the game page again as a restart would, once the browser holds what the
+ * page has stored: an empty page of the same origin, in the same tab, is loaded
+ * afresh until it reads the same local and session storage. opts.before: run
+ * after that, just before the game opens again (a request watcher set there sees
+ * the game's own start and nothing of the wait).
+ */
+async function restart(page, opts = {}) {
+  const url = page.url();
+  if (!url.startsWith('file:')) throw new Error('restart waits on file:// storage only, not ' + url);
+  const want = await page.evaluate(storedNow);
+  const end = Date.now() + 10000;
+  await page.goto(EMPTY_URL);
+  while (await page.evaluate(storedNow) !== want) {
+    if (Date.now() > end) throw new Error('the browser did not take the page\'s storage within 10 s');
+    await page.reload();
+  }
+  if (opts.before) await opts.before();
+  await page.goto(url, { waitUntil: 'load' });
+}
+
 // ---- The page's clock ---------------------------------------------------------
 // The game's own pauses (feedback, pop-ups, the voice advisory, round ends) are
 // timers. On a stopped clock they fire only when a test moves the clock, so a
@@ -170,4 +206,4 @@ function quiet() {
   sessionStorage.setItem('kz-voice-ok', '1');
 }
 
-module.exports = { launch, openGame, PAGE_URL, EXECUTABLE, tick, until, restStage, rest, hasClock, quiet };
+module.exports = { launch, openGame, restart, PAGE_URL, EXECUTABLE, tick, until, restStage, rest, hasClock, quiet };

@@ -138,8 +138,10 @@ kzw_wait_line() {
 # PATTERN and that run in this run's prefix: other Wine sessions on the machine are not ours.
 kzw_prefix_pids() {
   local p
+  # A process caught as it exits has no readable environment any more; the redirection of
+  # stderr comes first so that the shell's own complaint about the file goes with it.
   for p in $(pgrep -f "$1"); do
-    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && echo "$p"
+    tr '\0' '\n' 2>/dev/null <"/proc/$p/environ" | grep -qx "WINEPREFIX=$WINEPREFIX" && echo "$p"
   done
 }
 

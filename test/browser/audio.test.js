@@ -33,7 +33,9 @@ function pageHelpers() {
 }
 
 let browser;
-before(async () => { browser = await launch(); });
+// Motion reduced: the home screen's endless drifting and bobbing keeps Chromium
+// drawing all the while, and nothing here looks at it.
+before(async () => { browser = await launch({ reducedMotion: 'reduce' }); });
 after(async () => { await browser.close(); });
 
 async function open(speechOpts) {

@@ -8,7 +8,9 @@ const { launch } = require('../helpers/browser');
 const P = require('../helpers/play');
 
 let browser;
-before(async () => { browser = await launch({ clock: true }); });
+// Motion reduced: the home screen's endless drifting and bobbing keeps Chromium
+// drawing all the while, and nothing here looks at it.
+before(async () => { browser = await launch({ reducedMotion: 'reduce', clock: true }); });
 after(async () => { await browser.close(); });
 
 const ownErrors = (errors) => errors.filter((e) => !/Failed to load resource/.test(e));

@@ -12,7 +12,9 @@ const P = require('../helpers/play');
 const EMEL = 'Microsoft Emel Online (Natural) - Turkish (Turkey)';
 
 let browser;
-before(async () => { browser = await launch({ clock: true }); });
+// Motion reduced: the home screen's endless drifting and bobbing keeps Chromium
+// drawing all the while, and nothing here looks at it.
+before(async () => { browser = await launch({ reducedMotion: 'reduce', clock: true }); });
 after(async () => { await browser.close(); });
 // Every test opens its own page and leaves none behind for the next.
 afterEach(async () => { for (const p of browser.context.pages()) await p.close(); });
@@ -157,7 +159,7 @@ test('a downloaded backup restored into a fresh profile gives the same record; a
   assert.equal(text, await page.evaluate(() => KZ.store.exportData()));
   assert.equal(JSON.parse(text).stars, 57);
 
-  const fresh = await launch();
+  const fresh = await launch({ reducedMotion: 'reduce' });
   try {
     const g = await open(fresh.context, onboarded());
     await enterPanel(g.page, 'ayar');

@@ -9,6 +9,8 @@ const { chromium } = require('playwright-core');
 const { PAGE } = require('./game');
 
 const EXECUTABLE = process.env.KZ_CHROMIUM || '/usr/bin/chromium';
+// Starts EXECUTABLE with a few more of Chromium's own features switched off.
+const STARTER = path.join(__dirname, 'chromium.sh');
 const FLAGS = [
   '--no-sandbox',
   '--disable-gpu',
@@ -36,10 +38,10 @@ async function launch(opts = {}) {
   const home = path.join(dir, 'home');
   fs.mkdirSync(home);
   const context = await chromium.launchPersistentContext(path.join(dir, 'profil'), {
-    executablePath: EXECUTABLE,
+    executablePath: STARTER,
     headless: true,
     args: FLAGS.concat(opts.args || []),
-    env: Object.assign({}, process.env, { HOME: home, TMPDIR: dir }),
+    env: Object.assign({}, process.env, { HOME: home, TMPDIR: dir, KZ_CHROMIUM: EXECUTABLE }),
     viewport: opts.viewport || { width: 1280, height: 800 },
     deviceScaleFactor: opts.deviceScaleFactor || 1,
     reducedMotion: opts.reducedMotion || 'no-preference',

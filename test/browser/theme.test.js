@@ -17,8 +17,9 @@ const RECORD = {
 
 // Every test opens the game itself: the voice advice is silenced, so only
 // what the test draws lies over the page.
-async function open(browser) {
+async function open(browser, tab) {
   return openGame(browser.context, {
+    ...tab,
     record: RECORD,
     init: [quiet, () => {
       // Flushes style so new classes start their animations, then waits
@@ -51,12 +52,16 @@ const ms = (v) => parseFloat(v) * (/ms$/.test(v) ? 1 : 1000);
 // Each test has a page of its own; none starts from what an earlier one left.
 const closeAll = async (browser) => { for (const p of browser.context.pages()) await p.close(); };
 
+// One browser for both groups: the motion setting and the window size are each tab's own.
+let browser;
+before(async () => { browser = await launch({ viewport: { width: 1024, height: 800 } }); });
+after(async () => { await browser.close(); });
+
 describe('reduced motion', () => {
-  let browser;
   let page;
-  before(async () => { browser = await launch({ reducedMotion: 'reduce' }); });
-  after(async () => { await browser.close(); });
-  beforeEach(async () => { ({ page } = await open(browser)); });
+  beforeEach(async () => {
+    ({ page } = await open(browser, { reducedMotion: 'reduce', viewport: { width: 1280, height: 800 } }));
+  });
   afterEach(() => closeAll(browser));
 
   test('every animation and transition lasts .01 ms and runs once, pseudo-elements included', async () => {
@@ -110,11 +115,8 @@ describe('reduced motion', () => {
 });
 
 describe('layout and layers', () => {
-  let browser;
   let page;
   let errors;
-  before(async () => { browser = await launch({ viewport: { width: 1024, height: 800 } }); });
-  after(async () => { await browser.close(); });
   beforeEach(async () => { ({ page, errors } = await open(browser)); });
   afterEach(async () => {
     assert.deepEqual(errors, []);

@@ -73,24 +73,24 @@ async function sweep(page, size) {
   return { small, overflow };
 }
 
-let browsers = [];
-before(async () => {
-  browsers = await Promise.all([
-    launch({ viewport: { width: 768, height: 1024 }, hasTouch: true, reducedMotion: 'reduce' }),
-    launch({ viewport: { width: 360, height: 740 }, hasTouch: true, reducedMotion: 'reduce' }),
-    launch({ viewport: { width: 1024, height: 768 }, hasTouch: true, reducedMotion: 'reduce' }),
-  ]);
-});
-after(async () => { for (const b of browsers) await b.close(); });
+// One touch browser; each tab takes the screen size it is about.
+const TABLET = { width: 768, height: 1024 };
+const PHONE = { width: 360, height: 740 };
+const LANDSCAPE = { width: 1024, height: 768 };
+let browser;
+before(async () => { browser = await launch({ viewport: TABLET, hasTouch: true, reducedMotion: 'reduce' }); });
+after(async () => { await browser.close(); });
+const openAt = (viewport) => P.open(browser.context, { init: [P.SPEECH, quiet], record, viewport });
 
 test('by finger at 768×1024, 360×740 and 1024×768: every control at least 44 px, nothing wider than the screen', async () => {
   const found = { small: [], overflow: [] };
-  for (const b of browsers) {
-    const { page, errors } = await P.open(b.context, { init: [P.SPEECH, quiet], record });
+  for (const viewport of [TABLET, PHONE, LANDSCAPE]) {
+    const { page, errors } = await openAt(viewport);
     await page.waitForSelector('.screen.home');
-    const vp = page.viewportSize();
+    // The page itself sees the size it is tested at, not the browser's.
+    assert.deepEqual(await page.evaluate(() => [innerWidth, innerHeight, screen.width]), [viewport.width, viewport.height, viewport.width]);
     assert.equal(await page.evaluate(() => matchMedia('(pointer: coarse)').matches), true);
-    const r = await sweep(page, vp.width + '×' + vp.height);
+    const r = await sweep(page, viewport.width + '×' + viewport.height);
     found.small.push(...r.small);
     found.overflow.push(...r.overflow);
     assert.deepEqual(errors, []);
@@ -101,7 +101,7 @@ test('by finger at 768×1024, 360×740 and 1024×768: every control at least 44 
 });
 
 test('the voice studio fits a 360 px phone: every record button inside the screen, no sideways scroll in its card', async () => {
-  const { page } = await P.open(browsers[1].context, { init: [P.SPEECH, quiet], record });
+  const { page } = await openAt(PHONE);
   await P.enterPanel(page, 'ses');
   await page.waitForSelector('.tbl.studio [data-rec]');
   const out = await page.evaluate(() => {
@@ -115,8 +115,7 @@ test('the voice studio fits a 360 px phone: every record button inside the scree
 });
 
 test('touch: hover lifts stay off; the name fields suit an on-screen keyboard', async () => {
-  const b = browsers[0];
-  const { page } = await P.open(b.context, { init: [P.SPEECH, quiet], record });
+  const { page } = await openAt(TABLET);
   await page.waitForSelector('.screen.home');
   // A tile under a resting finger (the browser reports :hover after a tap) does not lift.
   await page.hover('.mbtn.m-harf');
@@ -133,7 +132,7 @@ test('touch: hover lifts stay off; the name fields suit an on-screen keyboard', 
 });
 
 test('at 360×740 with a keyboard taking the lower half, the gate and its "Gir" stay in the part still seen', async () => {
-  const { page } = await P.open(browsers[1].context, { init: [P.SPEECH, quiet], record });
+  const { page } = await openAt(PHONE);
   await page.waitForSelector('.screen.home');
   await P.openGate(page);
   // The keyboard comes up: the browser reports a visible part of 330 px at the top.

@@ -64,12 +64,15 @@ async function launch(opts = {}) {
  * before the page's own scripts; opts.record: a progress record (or the stored
  * text itself, exactly as given) placed in localStorage before the first opening;
  * opts.storage: the whole of localStorage (key -> text) instead, the same way;
- * opts.query: text appended to the URL; opts.clock: true
+ * opts.query: text appended to the URL; opts.viewport, opts.reducedMotion: this
+ * tab's own window size and motion setting instead of the browser's; opts.clock: true
  * (or a start time in ms) to run the page on a stopped clock that only the
  * test moves (see tick and until).
  */
 async function openGame(context, opts = {}) {
   const page = await context.newPage();
+  if (opts.viewport) await page.setViewportSize(opts.viewport);
+  if (opts.reducedMotion) await page.emulateMedia({ reducedMotion: opts.reducedMotion });
   if (opts.clock) await stopClock(context, opts.clock === true ? Date.now() : opts.clock);
   const errors = [];
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });

@@ -122,6 +122,7 @@ kzw_start() {
   : >"$out"
   : | wine "$KZW_DRIVER" "$@" >"$out" 2>/dev/null &
   KZW_PID=$!
+  KZW_START_OUT="$out"
 }
 
 # Waits up to SECONDS until FILE has a line matching the regular expression PATTERN.
@@ -175,10 +176,28 @@ kzw_answer_box() {
 # Waits for our message box, reads it into KZW_BOX and presses a button by its id
 # (yes / no / ok) from inside Wine; works without keyboard focus. The wait is long
 # because a first start in a fresh prefix on a loaded machine can take over 15 s.
-kzw_click_box() { KZW_BOX=$(kzw_driver box "$1" "${2:-30000}"); }
+kzw_click_box() {
+  KZW_BOX=$(kzw_driver box "$1" "${2:-30000}")
+  kzw_no_box_report
+}
 
 # The same for the box whose text begins with PREFIX, when more than one box is open.
-kzw_click_box_text() { KZW_BOX=$(kzw_driver box "$1" 30000 "$2"); }
+kzw_click_box_text() {
+  KZW_BOX=$(kzw_driver box "$1" 30000 "$2")
+  kzw_no_box_report
+}
+
+# When no box came, shows where the program stood: what the last started program has printed
+# so far and which Windows programs run in this prefix. The checks on the box fail after it.
+kzw_no_box_report() {
+  grep -q '^error=nobox' <<<"$KZW_BOX" || return 0
+  local p
+  printf '  kutu gelmedi; son başlatılanın çıktısı: %s\n' \
+    "$(tr '\n' ' ' 2>/dev/null <"${KZW_START_OUT:-/dev/null}")"
+  for p in $(kzw_prefix_pids '\.exe'); do
+    printf '  önekte çalışan: %s\n' "$(tr '\0' ' ' 2>/dev/null <"/proc/$p/cmdline" | sed 's/ *$//')"
+  done
+}
 
 # Exports a registry key to a UTF-8 file (reg export writes UTF-16; `reg query` would
 # mangle Turkish letters through the OEM code page).

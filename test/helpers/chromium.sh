@@ -12,4 +12,5 @@ for arg do
   esac
   set -- "$@" "$arg"
 done
-exec "${KZ_CHROMIUM:-/usr/bin/chromium}" "$@"
+# Which Chromium: the one browser.js names (its EXECUTABLE), passed down by launch.
+exec "${KZ_CHROMIUM:?KZ_CHROMIUM must name the Chromium to start}" "$@"

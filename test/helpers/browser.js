@@ -111,6 +111,22 @@ function storedNow() {
   return JSON.stringify([all(localStorage), all(sessionStorage)]);
 }
 
+// What differs between two storedNow texts, one line per key: the page's value, then the
+// browser's (each cut to 200 characters).
+function storageDiff(want, got) {
+  const cut = (v) => (v === undefined ? '(none)' : JSON.stringify(v).slice(0, 200));
+  const [wl, ws] = JSON.parse(want);
+  const [gl, gs] = JSON.parse(got);
+  const lines = [];
+  for (const [kind, w, g] of [['local', wl, gl], ['session', ws, gs]]) {
+    const wm = new Map(w), gm = new Map(g);
+    for (const k of new Set([...wm.keys(), ...gm.keys()])) {
+      if (wm.get(k) !== gm.get(k)) lines.push(`  ${kind} ${k}: page ${cut(wm.get(k))}, browser ${cut(gm.get(k))}`);
+    }
+  }
+  return lines.join('\n');
+}
+
 /**
  * Opens the game page again as a restart would, once the browser holds what the
  * page has stored: an empty page of the same origin, in the same tab, is loaded
@@ -124,8 +140,11 @@ async function restart(page, opts = {}) {
   const want = await page.evaluate(storedNow);
   const end = Date.now() + 10000;
   await page.goto(EMPTY_URL);
-  while (await page.evaluate(storedNow) !== want) {
-    if (Date.now() > end) throw new Error('the browser did not take the page\'s storage within 10 s');
+  let got;
+  while ((got = await page.evaluate(storedNow)) !== want) {
+    if (Date.now() > end) {
+      throw new Error('the browser did not take the page\'s storage within 10 s:\n' + storageDiff(want, got));
+    }
     await page.reload();
   }
   if (opts.before) await opts.before();

@@ -110,7 +110,19 @@ kzw_unixpath() {
 # output open; to see the moment the program itself ends, use kzw_start and kzw_wait_exit.
 # Standard input and output are pipes, so a started child that inherited them instead of
 # getting the null device shows it.
-kzw_run() { : | wine "$@" 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[1]}"; }
+# Wine's own complaints go to a file: the test driver prints a line for every command, so
+# a call that printed nothing did not get to run, and the log then shows what Wine said.
+kzw_run() {
+  local err="$KZW_SCRATCH/run.err" out rc
+  out=$(: | wine "$@" 2>"$err" | tr -d '\r'; exit "${PIPESTATUS[1]}")
+  rc=$?
+  if [ -n "$out" ]; then
+    printf '%s\n' "$out"
+  else
+    kzw_log "  çıktısız bitti (durum $rc): $*; wine: $(tr '\n' ' ' <"$err")"
+  fi
+  return "$rc"
+}
 
 # Runs the test driver (see driver.cpp for its commands).
 kzw_driver() { kzw_run "$KZW_DRIVER" "$@"; }
@@ -120,7 +132,7 @@ kzw_start() {
   local out="$1"
   shift
   : >"$out"
-  : | wine "$KZW_DRIVER" "$@" >"$out" 2>/dev/null &
+  : | wine "$KZW_DRIVER" "$@" >"$out" 2>"$out.err" &
   KZW_PID=$!
   KZW_START_OUT="$out"
 }
@@ -192,8 +204,9 @@ kzw_click_box_text() {
 kzw_no_box_report() {
   grep -q '^error=nobox' <<<"$KZW_BOX" || return 0
   local p
-  printf '  kutu gelmedi; son başlatılanın çıktısı: %s\n' \
-    "$(tr '\n' ' ' 2>/dev/null <"${KZW_START_OUT:-/dev/null}")"
+  printf '  kutu gelmedi; son başlatılanın çıktısı: %s; wine: %s\n' \
+    "$(tr '\n' ' ' 2>/dev/null <"${KZW_START_OUT:-/dev/null}")" \
+    "$(tr '\n' ' ' 2>/dev/null <"${KZW_START_OUT:-/dev/null}.err")"
   for p in $(kzw_prefix_pids '\.exe'); do
     printf '  önekte çalışan: %s\n' "$(tr '\0' ' ' 2>/dev/null <"/proc/$p/cmdline" | sed 's/ *$//')"
   done

@@ -23,6 +23,7 @@ FIGURE='İlk kurulum (Wine) / taban program'
 
 # shellcheck source=../setup/tests/wine/lib.sh
 . "$root/setup/tests/wine/lib.sh"
+kzw_fixed_layout "$0" "$@"
 
 fail() {
   kzw_log "wine-install: $*"

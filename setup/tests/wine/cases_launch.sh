@@ -112,6 +112,16 @@ kzt_program_no_page() {
   kzw_check "no browser started" "$(cat "$KZW_BROWSER_LOG_UNIX" 2>/dev/null)" ""
 }
 
+# Every Wine program of the run starts without address randomization (see kzw_fixed_layout):
+# with it, about one start in a few hundred dies before its first line.
+kzt_fixed_layout() {
+  local p pers
+  p=$(kzw_prefix_pids 'kz_wine_driver\.exe keep-desktop' | head -n 1)
+  pers=$(cat "/proc/$p/personality" 2>/dev/null)
+  kzw_check "a program of the run: no address randomization" "$((0x${pers:-0} & 0x40000))" $((0x40000))
+}
+
+kzw_case "Wine programları adres rastgeleliği olmadan başlar" kzt_fixed_layout
 kzw_case "tarayıcı yok: Microsoft Edge bulunamadı" kzt_nowhere
 kzw_case "yalnız Chrome: sayfa yoksa hata, varsa yedi bağımsız değişken" kzt_chrome_only
 kzw_case "Edge sırası; msedge.exe adlı klasör sayılmaz" kzt_edge_order

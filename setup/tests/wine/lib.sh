@@ -20,6 +20,28 @@ KZW_FAILURES=()
 
 kzw_log() { printf '%s\n' "$*" >&2; }
 
+# Wine's Unix loader sits at a fixed address (0x7d000000), and the kernel puts its heap at a
+# random place in the gigabyte above it. About one start in a few hundred, that heap covers
+# the page every Windows process must have at 0x7ffe0000 (the shared user data), and the
+# program dies before its first line ("failed to map the shared user data"): a driver call
+# prints nothing, a started program never shows its box, and a program it starts fails with
+# "Internal error". Without address randomization the heap starts right after the loader and
+# that page is always free. A script that runs Wine calls this first, with its own path and
+# arguments: it starts the script again with randomization off for it and all it starts.
+kzw_fixed_layout() {
+  local script="$1"
+  shift
+  kzw_layout_fixed && return 0
+  if [ -n "${KZW_RELAYOUT:-}" ] || ! setarch "$(uname -m)" -R true 2>/dev/null; then
+    kzw_log "adres rastgeleliği kapatılamadı: Wine programları ara sıra açılmadan bitebilir"
+    return 0
+  fi
+  KZW_RELAYOUT=1 exec setarch "$(uname -m)" -R bash "$script" "$@"
+}
+
+# Whether this shell, and so each program it starts, runs without address randomization.
+kzw_layout_fixed() { (($(printf '%d' "0x$(cat /proc/self/personality 2>/dev/null || echo 0)") & 0x40000)); }
+
 # Makes the sandbox, starts Xvfb and creates a fresh Wine prefix.
 kzw_setup() {
   : "${KZW_BUILD:?KZW_BUILD must name the cross-build folder}"

@@ -7,6 +7,7 @@ KZW_BUILD=$(cd "${1:?usage: run.sh BUILD_DIR [PATTERN]}" && pwd)
 pattern="${2:-*}"
 # shellcheck source=lib.sh
 . "$here/lib.sh"
+kzw_fixed_layout "$0" "$@"
 kzw_setup
 for f in "$here"/cases_$pattern.sh; do
   [ -e "$f" ] || continue

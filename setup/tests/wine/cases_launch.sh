@@ -115,10 +115,9 @@ kzt_program_no_page() {
 # Every Wine program of the run starts without address randomization (see kzw_fixed_layout):
 # with it, about one start in a few hundred dies before its first line.
 kzt_fixed_layout() {
-  local p pers
+  local p
   p=$(kzw_prefix_pids 'kz_wine_driver\.exe keep-desktop' | head -n 1)
-  pers=$(cat "/proc/$p/personality" 2>/dev/null)
-  kzw_check "a program of the run: no address randomization" "$((0x${pers:-0} & 0x40000))" $((0x40000))
+  kzw_ok "a program of the run: no address randomization" kzw_layout_fixed "${p:-none}"
 }
 
 kzw_case "Wine programları adres rastgeleliği olmadan başlar" kzt_fixed_layout

@@ -31,7 +31,7 @@ kzw_log() { printf '%s\n' "$*" >&2; }
 kzw_fixed_layout() {
   local script="$1"
   shift
-  kzw_layout_fixed && return 0
+  kzw_layout_fixed self && return 0
   if [ -n "${KZW_RELAYOUT:-}" ] || ! setarch "$(uname -m)" -R true 2>/dev/null; then
     kzw_log "adres rastgeleliği kapatılamadı: Wine programları ara sıra açılmadan bitebilir"
     return 0
@@ -39,8 +39,11 @@ kzw_fixed_layout() {
   KZW_RELAYOUT=1 exec setarch "$(uname -m)" -R bash "$script" "$@"
 }
 
-# Whether this shell, and so each program it starts, runs without address randomization.
-kzw_layout_fixed() { (($(printf '%d' "0x$(cat /proc/self/personality 2>/dev/null || echo 0)") & 0x40000)); }
+# Whether process PID ("self": this shell, and so each program it starts) runs without
+# address randomization (ADDR_NO_RANDOMIZE in its personality).
+kzw_layout_fixed() {
+  (($(printf '%d' "0x$(cat "/proc/$1/personality" 2>/dev/null || echo 0)") & 0x40000))
+}
 
 # Makes the sandbox, starts Xvfb and creates a fresh Wine prefix.
 kzw_setup() {

@@ -4,6 +4,7 @@
 // tests before it.
 const fs = require('node:fs');
 const path = require('node:path');
+const vm = require('node:vm');
 const { JSDOM } = require('jsdom');
 const { FakeClock } = require('./clock');
 
@@ -22,12 +23,15 @@ const MEMBERS = {
   session: ['curriculum', 'session'],
 };
 
-const sourceCache = new Map();
-function source(name) {
-  if (!sourceCache.has(name)) {
-    sourceCache.set(name, fs.readFileSync(path.join(ROOT, 'js', name + '.js'), 'utf8'));
+// Each script is compiled once and run in every window: V8 then parses it and compiles
+// its functions once for the whole run instead of once per test.
+const scriptCache = new Map();
+function script(name) {
+  if (!scriptCache.has(name)) {
+    const text = fs.readFileSync(path.join(ROOT, 'js', name + '.js'), 'utf8');
+    scriptCache.set(name, new vm.Script(text, { filename: name + '.js' }));
   }
-  return sourceCache.get(name);
+  return scriptCache.get(name);
 }
 
 // A deterministic stand-in for Math.random (mulberry32).
@@ -100,7 +104,7 @@ function loadGame(opts = {}) {
     const faked = members.filter((m) => m in fakes);
     if (faked.length) { faked.forEach(place); continue; }
     if (opts.only && !opts.only.includes(name)) continue;
-    window.eval(source(name) + '\n//# sourceURL=' + name + '.js');
+    script(name).runInContext(dom.getInternalVMContext());
   }
   // Fakes of modules that come later in the page are there for run-time calls.
   Object.keys(fakes).forEach(place);

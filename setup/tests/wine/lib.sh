@@ -60,17 +60,7 @@ kzw_setup() {
   unset WAYLAND_DISPLAY
   trap kzw_teardown EXIT
   kzw_xvfb_start
-  wineboot -i >/dev/null 2>&1
-  wineserver -w
-  # A new prefix links Desktop, Documents, ... to $HOME; real folders keep every write
-  # inside the prefix.
-  local link
-  for link in "$WINEPREFIX"/drive_c/users/*/*; do
-    if [ -L "$link" ]; then rm -f "$link" && mkdir -p "$link"; fi
-  done
-  # Without a window manager, unmanaged windows let message boxes close at once.
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-  wineserver -w
+  kzw_prefix_copy
   # One warm server for the whole run: a cold start costs seconds per program.
   wineserver -p
   # And one desktop: see keepDesktop in driver.cpp. It ends with the server at teardown.
@@ -98,6 +88,51 @@ kzw_setup() {
   KZW_BROWSER_LOG_UNIX="$KZW_SCRATCH/browser.log"
   export KZ_BROWSER_LOG
   KZ_BROWSER_LOG=$(kzw_winpath "$KZW_BROWSER_LOG_UNIX")
+}
+
+# Makes a new prefix at $WINEPREFIX as every run starts with it.
+kzw_prefix_make() {
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
+  # A new prefix links Desktop, Documents, ... to $HOME; real folders keep every write
+  # inside the prefix.
+  local link
+  for link in "$WINEPREFIX"/drive_c/users/*/*; do
+    if [ -L "$link" ]; then rm -f "$link" && mkdir -p "$link"; fi
+  done
+  # Without a window manager, unmanaged windows let message boxes close at once.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  wineserver -w
+  [ -f "$WINEPREFIX/system.reg" ] && [ -d "$WINEPREFIX/drive_c/users/$(id -un)" ]
+}
+
+# Gives the run a fresh prefix. Making one takes wineboot some 15 s, most of it waiting, and
+# gives the same prefix every time for the same Wine, account, settings and steps; so it is
+# made once, kept in the build folder under a name drawn from those, and copied for each run. The
+# prefix holds no path of the run that made it (its user folders are real folders, not links
+# into that run's HOME).
+kzw_prefix_copy() {
+  local key kept tmp
+  key=$({ wine --version; id -un; echo "$WINEARCH $WINEDLLOVERRIDES"; declare -f kzw_prefix_make; } |
+    sha1sum | cut -c1-12)
+  kept="$KZW_BUILD/wine-prefix-$key"
+  if [ ! -f "$kept/.kzw-made" ]; then
+    rm -rf "$kept"
+    tmp=$(mktemp -d "$KZW_BUILD/wine-prefix-new.XXXXXX")
+    if ! WINEPREFIX="$tmp/prefix" kzw_prefix_make; then
+      rm -rf "$tmp"
+      kzw_log "Wine öneki oluşturulamadı"
+      exit 1
+    fi
+    touch "$tmp/prefix/.kzw-made"
+    # Prefixes of another Wine or of older steps go; a run that made the same one meanwhile wins.
+    find "$KZW_BUILD" -maxdepth 1 -name 'wine-prefix-*' ! -name "wine-prefix-$key" \
+      ! -path "$tmp" -mmin +60 -exec rm -rf {} + 2>/dev/null
+    mv -T "$tmp/prefix" "$kept" 2>/dev/null
+    rm -rf "$tmp"
+  fi
+  cp -a "$kept" "$WINEPREFIX"
+  rm -f "$WINEPREFIX/.kzw-made"
 }
 
 kzw_teardown() {

@@ -62,11 +62,13 @@ TEST_JOBS ?= 2
 test: deps deps-node
 	@MAKE="$(MAKE)" bash test/suites.sh $(TEST_JOBS) $(TEST_SUITES)
 
-# Packages, a usable node, and build folders this user can write to.
+# Packages, a usable node, and build folders this user can write to. What counts is another
+# account's files: this user's own read-only files and links (the kept Wine prefix has both,
+# links to system files among them) are theirs to replace.
 deps: node-runtime
 	$(call apt,$(TEST_PKGS))
 	@bad=""; for d in build dist .tmp; do \
-	  [ -e "$$d" ] && [ -n "$$(find "$$d" ! -writable -print -quit 2>/dev/null)" ] && bad="$$bad $$d"; \
+	  [ -e "$$d" ] && [ -n "$$(find "$$d" ! -type l ! -user "$$(id -u)" ! -writable -print -quit 2>/dev/null)" ] && bad="$$bad $$d"; \
 	done; \
 	if [ -n "$$bad" ]; then \
 	  echo "bu klasörlerde $$(id -un) kullanıcısının yazamadığı dosyalar var:$$bad; sahipliğini alın: sudo chown -R $$(id -un)$$bad"; \

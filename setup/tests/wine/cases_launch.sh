@@ -120,7 +120,17 @@ kzt_fixed_layout() {
   kzw_ok "a program of the run: no address randomization" kzw_layout_fixed "${p:-none}"
 }
 
+# The run's prefix is a copy of one kept in the build folder (see kzw_prefix_copy): none of its
+# user folders may lead out of it, into this run's home or into the gone home of the run that
+# made it.
+kzt_prefix_own() {
+  kzw_check "no links among the user folders" "$(find "$KZW_C/users" -type l | head -n 3)" ""
+  kzw_check "no link out to a run's home" "$(find "$WINEPREFIX" -type l -lname '/tmp/*' | head -n 3)" ""
+  kzw_ok "the desktop is a folder of the prefix" test -d "$KZW_USER_DIR/Desktop" -a ! -L "$KZW_USER_DIR/Desktop"
+}
+
 kzw_case "Wine programları adres rastgeleliği olmadan başlar" kzt_fixed_layout
+kzw_case "Wine öneki kendi içinde: kullanıcı klasörleri dışarı bağlanmaz" kzt_prefix_own
 kzw_case "tarayıcı yok: Microsoft Edge bulunamadı" kzt_nowhere
 kzw_case "yalnız Chrome: sayfa yoksa hata, varsa yedi bağımsız değişken" kzt_chrome_only
 kzw_case "Edge sırası; msedge.exe adlı klasör sayılmaz" kzt_edge_order

@@ -94,12 +94,12 @@ kzw_setup() {
 kzw_prefix_make() {
   wineboot -i >/dev/null 2>&1
   wineserver -w
-  # A new prefix links Desktop, Documents, ... to $HOME; real folders keep every write
-  # inside the prefix.
+  # A new prefix links Desktop, Documents, Templates, ... to $HOME; real folders keep every
+  # write inside the prefix.
   local link
-  for link in "$WINEPREFIX"/drive_c/users/*/*; do
-    if [ -L "$link" ]; then rm -f "$link" && mkdir -p "$link"; fi
-  done
+  while IFS= read -r -d '' link; do
+    rm -f "$link" && mkdir -p "$link"
+  done < <(find "$WINEPREFIX/drive_c/users" -type l -print0)
   # Without a window manager, unmanaged windows let message boxes close at once.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
   wineserver -w
@@ -110,7 +110,7 @@ kzw_prefix_make() {
 # gives the same prefix every time for the same Wine, account, settings and steps; so it is
 # made once, kept in the build folder under a name drawn from those, and copied for each run. The
 # prefix holds no path of the run that made it (its user folders are real folders, not links
-# into that run's HOME).
+# into that run's HOME); its own files include a read-only one and links to system files.
 kzw_prefix_copy() {
   local key kept tmp
   key=$({ wine --version; id -un; echo "$WINEARCH $WINEDLLOVERRIDES"; declare -f kzw_prefix_make; } |

@@ -56,11 +56,11 @@ TEST_SUITES := setup-wine setup-unit $(wordlist 1,2,$(BROWSER_SUITES)) test-js \
 .PHONY: emoji-font test deps play deps-node node-runtime deps-chromium test-js test-browser bench screenshots
 
 # Two lanes side by side, each taking the next suite not yet started; TEST_JOBS=1 runs
-# the suites one after another.
+# the suites one after another. The browser files share one Chromium, started around them.
 TEST_JOBS ?= 2
 
 test: deps deps-node
-	@MAKE="$(MAKE)" bash test/suites.sh $(TEST_JOBS) $(TEST_SUITES)
+	@MAKE="$(MAKE)" node test/helpers/shared-browser.js bash test/suites.sh $(TEST_JOBS) $(TEST_SUITES)
 
 # Packages, a usable node, and build folders this user can write to. What counts is another
 # account's files: this user's own read-only files and links (the kept Wine prefix has both,
@@ -115,7 +115,7 @@ test-js: deps-node
 	node --test-reporter=spec test/unit/all.js
 
 test-browser: deps-node deps-chromium
-	node --test --test-concurrency=1 --test-reporter=spec test/browser/*.test.js
+	node test/helpers/shared-browser.js node --test --test-concurrency=1 --test-reporter=spec test/browser/*.test.js
 
 # One browser test file: test-browser-parent runs test/browser/parent.test.js.
 test-browser-%: deps-node deps-chromium

@@ -4,7 +4,7 @@
 // clip playback and the tones handed to a real audio context.
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { launch, openGame } = require('../helpers/browser');
+const { freshContext, openGame } = require('../helpers/browser');
 const fakeSpeech = require('../helpers/fake-speech');
 
 const EMEL = 'Microsoft Emel Online (Natural) - Turkish (Turkey)';
@@ -35,7 +35,7 @@ function pageHelpers() {
 let browser;
 // Motion reduced: the home screen's endless drifting and bobbing keeps Chromium
 // drawing all the while, and nothing here looks at it.
-before(async () => { browser = await launch({ reducedMotion: 'reduce' }); });
+before(async () => { browser = await freshContext({ reducedMotion: 'reduce' }); });
 after(async () => { await browser.close(); });
 
 async function open(speechOpts) {

@@ -6,7 +6,7 @@ const { test, before, after, afterEach } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { launch, quiet, restart } = require('../helpers/browser');
+const { freshContext, quiet, restart } = require('../helpers/browser');
 const P = require('../helpers/play');
 
 const KEY = 'kipraZunto.v1';
@@ -14,7 +14,7 @@ const LIST = 'kipraZunto.children';
 
 let browser;
 // Motion reduced: the current level's node pulses without end and could never be pressed.
-before(async () => { browser = await launch({ reducedMotion: 'reduce', clock: true }); });
+before(async () => { browser = await freshContext({ reducedMotion: 'reduce', clock: true }); });
 after(async () => { await browser.close(); });
 afterEach(async () => { for (const p of browser.context.pages()) await p.close(); });
 
@@ -241,7 +241,7 @@ test('the household backup, restored on a fresh profile that was only welcomed, 
   const here = await dump(page);
   const records = (st) => JSON.parse(st[LIST]).children.map((c) => [c.name, JSON.parse(st[KEY + (c.id ? '.' + c.id : '')])]);
 
-  const fresh = await launch({ reducedMotion: 'reduce' });
+  const fresh = await freshContext({ reducedMotion: 'reduce' });
   try {
     const g = await P.open(fresh.context, { init: [P.SPEECH, quiet] });
     await g.page.waitForSelector('.screen.onboard');

@@ -5,13 +5,13 @@
 // tapping or dragging, or tracing the letter.
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { launch } = require('../helpers/browser');
+const { freshContext } = require('../helpers/browser');
 const P = require('../helpers/play');
 
 const RECORD = { onboarded: true, child: { name: 'Ela', companion: 'kedi' } };
 
 let browser;
-before(async () => { browser = await launch({ reducedMotion: 'reduce', clock: true }); });
+before(async () => { browser = await freshContext({ reducedMotion: 'reduce', clock: true }); });
 after(async () => { await browser.close(); });
 
 // Each test has a page of its own, on a stopped clock that only the round player moves.

@@ -3,10 +3,10 @@
 // nothing is reported on the console.
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { launch, openGame } = require('../helpers/browser');
+const { freshContext, openGame } = require('../helpers/browser');
 
 let browser;
-before(async () => { browser = await launch(); });
+before(async () => { browser = await freshContext(); });
 after(async () => { await browser.close(); });
 
 test('index.html creates every module with no console error', async () => {

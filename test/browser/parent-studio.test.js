@@ -4,13 +4,13 @@
 // and deletes it again, after which the speech voice takes over.
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { launch } = require('../helpers/browser');
+const { freshContext } = require('../helpers/browser');
 const P = require('../helpers/play');
 
 let browser;
 // Motion reduced: the home screen's endless drifting and bobbing keeps Chromium
 // drawing all the while, and nothing here looks at it.
-before(async () => { browser = await launch({ reducedMotion: 'reduce', clock: true }); });
+before(async () => { browser = await freshContext({ reducedMotion: 'reduce', clock: true }); });
 after(async () => { await browser.close(); });
 
 const ownErrors = (errors) => errors.filter((e) => !/Failed to load resource/.test(e));

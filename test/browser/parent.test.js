@@ -6,7 +6,7 @@ const { test, before, after, afterEach } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { launch, quiet, restart } = require('../helpers/browser');
+const { freshContext, quiet, restart } = require('../helpers/browser');
 const P = require('../helpers/play');
 
 const EMEL = 'Microsoft Emel Online (Natural) - Turkish (Turkey)';
@@ -14,7 +14,7 @@ const EMEL = 'Microsoft Emel Online (Natural) - Turkish (Turkey)';
 let browser;
 // Motion reduced: the home screen's endless drifting and bobbing keeps Chromium
 // drawing all the while, and nothing here looks at it.
-before(async () => { browser = await launch({ reducedMotion: 'reduce', clock: true }); });
+before(async () => { browser = await freshContext({ reducedMotion: 'reduce', clock: true }); });
 after(async () => { await browser.close(); });
 // Every test opens its own page and leaves none behind for the next.
 afterEach(async () => { for (const p of browser.context.pages()) await p.close(); });
@@ -159,7 +159,7 @@ test('a downloaded backup restored into a fresh profile gives the same record; a
   assert.equal(text, await page.evaluate(() => KZ.store.exportData()));
   assert.equal(JSON.parse(text).stars, 57);
 
-  const fresh = await launch({ reducedMotion: 'reduce' });
+  const fresh = await freshContext({ reducedMotion: 'reduce' });
   try {
     const g = await open(fresh.context, onboarded());
     await enterPanel(g.page, 'ayar');

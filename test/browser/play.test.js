@@ -5,13 +5,13 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { launch, restart } = require('../helpers/browser');
+const { freshContext, restart } = require('../helpers/browser');
 const { ROOT } = require('../helpers/game');
 const P = require('../helpers/play');
 
 let browser;
 // Reduced motion: pulsing and popping elements settle at once, so presses land where a child would tap.
-before(async () => { browser = await launch({ reducedMotion: 'reduce', clock: true }); });
+before(async () => { browser = await freshContext({ reducedMotion: 'reduce', clock: true }); });
 after(async () => { await browser.close(); });
 
 // The page names a style sheet and a panel script that other work may not have

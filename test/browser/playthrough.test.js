@@ -6,12 +6,12 @@
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const { pathToFileURL } = require('node:url');
-const { launch, restart } = require('../helpers/browser');
+const { freshContext, restart } = require('../helpers/browser');
 const { ROOT } = require('../helpers/game');
 const P = require('../helpers/play');
 
 let browser;
-before(async () => { browser = await launch({ reducedMotion: 'reduce', clock: true }); });
+before(async () => { browser = await freshContext({ reducedMotion: 'reduce', clock: true }); });
 after(async () => { await browser.close(); });
 
 function watch() {

@@ -3,10 +3,10 @@
 // and the table drawing at its own size.
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { launch, openGame } = require('../helpers/browser');
+const { freshContext, openGame } = require('../helpers/browser');
 
 let browser;
-before(async () => { browser = await launch({ reducedMotion: 'reduce' }); });
+before(async () => { browser = await freshContext({ reducedMotion: 'reduce' }); });
 after(async () => { await browser.close(); });
 
 test('the library names each closed level with its own suffix and keeps the read mark on a story locked again', async () => {

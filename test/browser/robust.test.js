@@ -4,11 +4,11 @@
 // round and show the panel's reports, with nothing injected into the page.
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { launch, restart } = require('../helpers/browser');
+const { freshContext, restart } = require('../helpers/browser');
 const P = require('../helpers/play');
 
 let browser;
-before(async () => { browser = await launch({ reducedMotion: 'reduce', clock: true }); });
+before(async () => { browser = await freshContext({ reducedMotion: 'reduce', clock: true }); });
 after(async () => { await browser.close(); });
 
 const KEY = 'kipraZunto.v1';
@@ -248,7 +248,7 @@ function storageDenied() {
 function storageFull() {
   if (sessionStorage.getItem('kz-filled')) return;
   sessionStorage.setItem('kz-filled', '1');
-  // Tests share one profile: start from an empty origin, as a new child would.
+  // The file's tests share one context: start from an empty origin, as a new child would.
   localStorage.clear();
   let chunk = 'x'.repeat(1 << 20);
   let i = 0;

@@ -3,12 +3,12 @@
 // question and returns where it came from; the voice advisory and its session flag.
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { launch, openGame, restart } = require('../helpers/browser');
+const { freshContext, openGame, restart } = require('../helpers/browser');
 const fakeSpeech = require('../helpers/fake-speech');
 const P = require('../helpers/play');
 
 let browser;
-before(async () => { browser = await launch({ reducedMotion: 'reduce', clock: true }); });
+before(async () => { browser = await freshContext({ reducedMotion: 'reduce', clock: true }); });
 after(async () => { await browser.close(); });
 
 const ALL_OPEN = { onboarded: true, unlocked: 7, child: { name: 'Ela', companion: 'kedi' } };

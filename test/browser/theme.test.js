@@ -5,7 +5,7 @@
 // phone.
 const { test, before, after, beforeEach, afterEach, describe } = require('node:test');
 const assert = require('node:assert/strict');
-const { launch, openGame, quiet, restStage } = require('../helpers/browser');
+const { freshContext, openGame, quiet, restStage } = require('../helpers/browser');
 
 const RECORD = {
   onboarded: true,
@@ -54,7 +54,7 @@ const closeAll = async (browser) => { for (const p of browser.context.pages()) a
 
 // One browser for both groups: the motion setting and the window size are each tab's own.
 let browser;
-before(async () => { browser = await launch({ viewport: { width: 1024, height: 800 } }); });
+before(async () => { browser = await freshContext({ viewport: { width: 1024, height: 800 } }); });
 after(async () => { await browser.close(); });
 
 describe('reduced motion', () => {

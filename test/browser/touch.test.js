@@ -6,7 +6,7 @@
 // child's screens on the web while a mouse's right click keeps the Part's rule.
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { launch, quiet } = require('../helpers/browser');
+const { freshContext, quiet } = require('../helpers/browser');
 const P = require('../helpers/play');
 
 const record = {
@@ -78,7 +78,7 @@ const TABLET = { width: 768, height: 1024 };
 const PHONE = { width: 360, height: 740 };
 const LANDSCAPE = { width: 1024, height: 768 };
 let browser;
-before(async () => { browser = await launch({ viewport: TABLET, hasTouch: true, reducedMotion: 'reduce' }); });
+before(async () => { browser = await freshContext({ viewport: TABLET, hasTouch: true, reducedMotion: 'reduce' }); });
 after(async () => { await browser.close(); });
 const openAt = (viewport) => P.open(browser.context, { init: [P.SPEECH, quiet], record, viewport });
 

@@ -4,11 +4,11 @@
 // into the square, and the scoring of drawings that should pass or fail.
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { launch } = require('../helpers/browser');
+const { freshContext } = require('../helpers/browser');
 const P = require('../helpers/play');
 
 let browser;
-before(async () => { browser = await launch({ viewport: { width: 1280, height: 1000 }, clock: true }); });
+before(async () => { browser = await freshContext({ viewport: { width: 1280, height: 1000 }, clock: true }); });
 after(async () => { await browser.close(); });
 
 async function open(context = browser.context) {
@@ -198,7 +198,7 @@ test('the square follows the window, and a ratio-2 screen doubles the canvas pix
   }
   await page.close();
 
-  const hi = await launch({ viewport: { width: 440, height: 1000 }, deviceScaleFactor: 2 });
+  const hi = await freshContext({ viewport: { width: 440, height: 1000 }, deviceScaleFactor: 2 });
   try {
     const g = await open(hi.context);
     await question(g.page, 'K');

@@ -3,14 +3,14 @@
 // element under the release point, real mouse and keyboard input.
 const { test, before, after, beforeEach, afterEach, describe } = require('node:test');
 const assert = require('node:assert/strict');
-const { launch, openGame, until, restStage, quiet } = require('../helpers/browser');
+const { freshContext, openGame, until, restStage, quiet } = require('../helpers/browser');
 
 let browser;
 let page;
 // Every error any test's page reported.
 const errors = [];
 
-before(async () => { browser = await launch({ clock: true }); });
+before(async () => { browser = await freshContext({ clock: true }); });
 after(async () => { await browser.close(); });
 
 // Each test gets a page of its own, on a stopped clock; the voice advisory
@@ -243,7 +243,7 @@ describe('choice grid and dialogs with real input', () => {
 
 describe('tile board with touch', () => {
   let touch;
-  before(async () => { touch = await launch({ hasTouch: true, clock: true }); });
+  before(async () => { touch = await freshContext({ hasTouch: true, clock: true }); });
   after(async () => { await touch.close(); });
   beforeEach(() => fresh(touch.context));
   afterEach(() => closeAll(touch.context));

@@ -1,6 +1,7 @@
 'use strict';
 // Drives Debian's Chromium with playwright-core. Every browser gets its own
-// scratch HOME and profile, so tests never touch the real home folder.
+// scratch HOME, and every test file a fresh context or profile, so tests never
+// touch the real home folder or see what another file stored.
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -26,36 +27,103 @@ const FLAGS = [
 
 const PAGE_URL = pathToFileURL(PAGE).href;
 
-/**
- * Starts Chromium with a persistent scratch profile (so IndexedDB and
- * localStorage behave as in the installed game). opts: viewport,
- * deviceScaleFactor, reducedMotion, args (extra switches), clock (true: every
- * page of the browser runs on a stopped clock that only the test moves; see
- * tick and until). Returns { context, dir, close }.
- */
-async function launch(opts = {}) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kz-chromium-'));
+// How Chromium is started, for a browser of its own (launch) and for the one a whole
+// test run shares (shared-browser.js): its scratch HOME and temporary folder are in dir.
+function startOptions(dir, args) {
   const home = path.join(dir, 'home');
-  fs.mkdirSync(home);
-  const context = await chromium.launchPersistentContext(path.join(dir, 'profil'), {
+  fs.mkdirSync(home, { recursive: true });
+  return {
     executablePath: STARTER,
     headless: true,
-    args: FLAGS.concat(opts.args || []),
+    args: FLAGS.concat(args || []),
     env: Object.assign({}, process.env, { HOME: home, TMPDIR: dir, KZ_CHROMIUM: EXECUTABLE }),
-    viewport: opts.viewport || { width: 1280, height: 800 },
-    deviceScaleFactor: opts.deviceScaleFactor || 1,
-    reducedMotion: opts.reducedMotion || 'no-preference',
-    hasTouch: !!opts.hasTouch,
-  });
+  };
+}
+
+const contextOptions = (opts) => ({
+  viewport: opts.viewport || { width: 1280, height: 800 },
+  deviceScaleFactor: opts.deviceScaleFactor || 1,
+  reducedMotion: opts.reducedMotion || 'no-preference',
+  hasTouch: !!opts.hasTouch,
+});
+
+// Wraps a context with its scratch folder (downloads are saved there) and the one call
+// that ends both.
+async function opened(context, dir, opts, end) {
   if (opts.clock) await stopClock(context, Date.now());
   return {
     context,
     dir,
     async close() {
       await context.close().catch(() => {});
+      await end();
       fs.rmSync(dir, { recursive: true, force: true });
     },
   };
+}
+
+/**
+ * Starts a Chromium of its own with a persistent scratch profile, for what needs
+ * a profile kept on disk as the installed game has one (the web app's
+ * installation, its worker and caches; the bench). opts: viewport,
+ * deviceScaleFactor, reducedMotion, hasTouch, args (extra switches), clock
+ * (true: every page of the browser runs on a stopped clock that only the test
+ * moves; see tick and until). Returns { context, dir, close }.
+ */
+async function launch(opts = {}) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kz-chromium-'));
+  const context = await chromium.launchPersistentContext(path.join(dir, 'profil'),
+    Object.assign(startOptions(dir, opts.args), contextOptions(opts)));
+  return opened(context, dir, opts, async () => {});
+}
+
+// ---- One browser for many tests ---------------------------------------------
+// Each start of Chromium costs some 2.5 CPU-seconds, and a test file needs a new
+// browser only for a clean slate: a fresh browser context is just as clean (its
+// own storage, cookies, workers and clock, nothing written to disk) and costs a
+// tenth of that. So the tests' contexts come from one browser: the run's shared
+// one when `make test` started it (KZ_BROWSER_WS, see shared-browser.js),
+// otherwise one this process starts and ends with its last context.
+let browserOnce = null;
+let contextsOpen = 0;
+
+async function startBrowser() {
+  const ws = process.env.KZ_BROWSER_WS;
+  if (ws) {
+    try {
+      return { browser: await chromium.connect(ws), dir: null };
+    } catch (e) {
+      console.warn('the shared browser did not answer (' + e.message.split('\n')[0] + '); starting one here');
+    }
+  }
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kz-chromium-'));
+  return { browser: await chromium.launch(startOptions(dir)), dir };
+}
+
+/**
+ * A fresh browser context: a clean slate as a new profile is, in the shared
+ * browser. Takes launch's opts except args. Returns { context, dir, close }.
+ */
+async function freshContext(opts = {}) {
+  if (opts.args) throw new Error('extra switches need a browser of their own: use launch');
+  contextsOpen++;
+  let own;
+  try {
+    if (!browserOnce) browserOnce = startBrowser();
+    own = await browserOnce;
+  } catch (e) {
+    contextsOpen--;
+    browserOnce = null;
+    throw e;
+  }
+  const context = await own.browser.newContext(Object.assign({ acceptDownloads: true }, contextOptions(opts)));
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kz-context-'));
+  return opened(context, dir, opts, async () => {
+    if (--contextsOpen > 0) return;
+    browserOnce = null;
+    await own.browser.close().catch(() => {});
+    if (own.dir) fs.rmSync(own.dir, { recursive: true, force: true });
+  });
 }
 
 /**
@@ -230,4 +298,4 @@ function quiet() {
   sessionStorage.setItem('kz-voice-ok', '1');
 }
 
-module.exports = { launch, openGame, restart, PAGE_URL, EXECUTABLE, tick, until, restStage, rest, hasClock, quiet };
+module.exports = { launch, freshContext, startOptions, openGame, restart, PAGE_URL, EXECUTABLE, tick, until, restStage, rest, hasClock, quiet };

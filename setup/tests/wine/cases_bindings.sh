@@ -52,11 +52,13 @@ kzt_registry() {
   kzw_check "REG_SZ stored with its terminator" "$(kzw_field terminated <<<"$rec")" yes
   kzw_check "REG_SZ size counts terminator" "$(kzw_field size <<<"$rec")" $((2 * (26 + 1)))
 
+  kzw_check "the same from a driver of its own" "$(kzw_driver_alone reg-read "$key" DisplayName)" "$rec"
+
   # Each value by its own process: the key is opened again and keeps what it had.
-  kzw_driver reg-str "$key" DisplayVersion 1.1.0 >/dev/null
-  kzw_driver reg-str "$key" Bos "" >/dev/null
-  kzw_driver reg-dword "$key" EstimatedSize 3681 >/dev/null
-  kzw_driver reg-dword "$key" Max 4294967295 >/dev/null
+  kzw_driver_alone reg-str "$key" DisplayVersion 1.1.0 >/dev/null
+  kzw_driver_alone reg-str "$key" Bos "" >/dev/null
+  kzw_driver_alone reg-dword "$key" EstimatedSize 3681 >/dev/null
+  kzw_driver_alone reg-dword "$key" Max 4294967295 >/dev/null
   kzw_check "1.1.0 is 12 bytes" "$(kzw_driver reg-read "$key" DisplayVersion | kzw_field size)" 12
   kzw_check "empty text is 2 bytes" "$(kzw_driver reg-read "$key" Bos | kzw_field size)" 2
   rec=$(kzw_driver reg-read "$key" EstimatedSize)
@@ -102,8 +104,38 @@ kzt_message_box() {
   kzw_check "OK answer" "$(kzw_field result <"$out")" 1
 }
 
+# The quick commands go to a driver that stays running (see kzw_driver). Its answers are the
+# ones a driver of its own gives; a caller that gave up on an answer does not leave it for the
+# next; and when it is gone, each command starts a driver of its own again.
+kzt_served_driver() {
+  local key='Software\KipraZuntoTest\Sürücü Şule' served
+  kzw_ok "a driver stays running" kill -0 "${KZW_SERVE_PID:-0}"
+  kzw_check "a write" "$(kzw_driver reg-str "$key" Ad 'Öğretmen Çağrı')" result=ok
+  served=$(kzw_driver reg-read "$key" Ad)
+  kzw_check "its answer" "$(kzw_field sz <<<"$served")" 'Öğretmen Çağrı'
+  kzw_check "the same from a driver of its own" "$(kzw_driver_alone reg-read "$key" Ad)" "$served"
+  kzw_check "no box within a moment" "$(kzw_driver box - 100)" error=nobox
+  # A press returns once the box has gone: the next look, a moment later, does not find it.
+  kzw_start "$KZW_SCRATCH/msg.out" msg 'Kipra Zunto bilgisayarınıza kurulsun mu?' 36
+  kzw_click_box yes
+  kzw_check "an answered box is not found again" "$(kzw_driver box - 100)" error=nobox
+  wait "$KZW_PID"
+  kzw_check "the press reached the program" "$(kzw_field result <"$KZW_SCRATCH/msg.out")" 6
+  # A reader that stops at the first line: the rest of that answer is not the next one's.
+  kzw_driver reg-read "$key" Ad | head -n 1 >/dev/null
+  kzw_check "the answer after a reader that stopped early" "$(kzw_driver reg-read "$key" Ad)" "$served"
+  kzw_ok "still running, not set aside" test ! -e "$KZW_SCRATCH/serve.off"
+  kill "$KZW_SERVE_PID"
+  wait "$KZW_SERVE_PID" 2>/dev/null
+  kzw_check "once it is gone, the same answer" "$(kzw_driver reg-read "$key" Ad)" "$served"
+  kzw_serve_start
+  kzw_check "a new one answers" "$(kzw_driver reg-read "$key" Ad | kzw_field sz)" 'Öğretmen Çağrı'
+  wine reg delete "HKCU\\Software\\KipraZuntoTest" /f >/dev/null 2>&1
+}
+
 kzw_case "komut satırı CommandLineToArgvW ile geri ayrışır" kzt_quoting
 kzw_case "bilinen klasörler" kzt_known_folders
 kzw_case "kısayol yazılır, üzerine yazılır, IShellLinkW ile okunur" kzt_shortcut
 kzw_case "kayıt değerleri" kzt_registry
 kzw_case "ileti kutusu: metin, başlık, düğmeler, yanıt" kzt_message_box
+kzw_case "kalıcı sürücü: aynı yanıtlar, yarıda bırakılan yanıt karışmaz, giderse yerine yenisi" kzt_served_driver

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -176,9 +177,30 @@ std::string boxText(HWND w) {
   return text;
 }
 
+const struct {
+  int id;
+  const char* name;
+} kButtons[] = {{IDOK, "ok"}, {IDCANCEL, "cancel"}, {IDYES, "yes"}, {IDNO, "no"}};
+
+// The button of box `w` that Enter or Space presses, or "none".
+std::string defaultButton(HWND w) {
+  for (const auto& b : kButtons) {
+    const HWND btn = GetDlgItem(w, b.id);
+    if (btn && (GetWindowLongW(btn, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON) return b.name;
+  }
+  return "none";
+}
+
+// The box is listed as soon as it is created, before it has its buttons, its text and its
+// default button; it is shown once it has them all (on a loaded machine that takes a while).
+// An answered box is hidden at once and taken down a moment later. So only a shown box with its
+// default button is ready to be read and pressed.
+bool boxReady(HWND w) { return IsWindowVisible(w) && defaultButton(w) != "none"; }
+
 struct BoxSearch {
   std::string prefix;
-  HWND found = nullptr;
+  HWND found = nullptr;    // a box ready to be read
+  HWND pending = nullptr;  // one of ours that is not ready
 };
 
 BOOL CALLBACK findBox(HWND w, LPARAM lp) {
@@ -188,40 +210,29 @@ BOOL CALLBACK findBox(HWND w, LPARAM lp) {
   GetWindowTextW(w, title, 64);
   if (lstrcmpW(cls, L"#32770") != 0 || lstrcmpW(title, L"Kipra Zunto") != 0) return TRUE;
   if (boxText(w).compare(0, s->prefix.size(), s->prefix) != 0) return TRUE;
+  if (!boxReady(w)) {
+    s->pending = w;
+    return TRUE;
+  }
   s->found = w;
   return FALSE;
 }
 
 // Waits for our message box (the one whose text begins with `prefix`, when given), reports its
-// caption, text, buttons and default button, and presses one.
+// caption, text, buttons and default button, and presses one. A box that is there but never
+// gets ready is reported as it stands when the time is up.
 int box(const std::string& click, int timeoutMs, const std::string& prefix) {
-  HWND w = nullptr;
-  for (int waited = 0; !w && waited < timeoutMs; waited += 50) {
-    BoxSearch search{prefix};
+  BoxSearch search{prefix};
+  for (int waited = 0;; waited += 50) {
+    search = BoxSearch{prefix};
     EnumWindows(findBox, reinterpret_cast<LPARAM>(&search));
-    w = search.found;
-    if (!w) Sleep(50);
+    if (search.found || waited >= timeoutMs) break;
+    Sleep(50);
   }
-  if (!w) {
+  const HWND w = search.found ? search.found : search.pending;
+  if (!w || !IsWindow(w)) {
     out("error=nobox");
     return 1;
-  }
-  // The box is listed as soon as it is created, before it has its buttons, its text and its
-  // default button; it is shown once it has them all. On a loaded machine that takes a while.
-  const struct {
-    int id;
-    const char* name;
-  } kButtons[] = {{IDOK, "ok"}, {IDCANCEL, "cancel"}, {IDYES, "yes"}, {IDNO, "no"}};
-  auto defaultButton = [&]() -> std::string {
-    for (const auto& b : kButtons) {
-      const HWND btn = GetDlgItem(w, b.id);
-      if (btn && (GetWindowLongW(btn, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON) return b.name;
-    }
-    return "none";
-  };
-  for (int waited = 0; waited < timeoutMs && !(IsWindowVisible(w) && defaultButton() != "none");
-       waited += 50) {
-    Sleep(50);
   }
   wchar_t buf[4096];
   GetWindowTextW(w, buf, 4096);
@@ -232,8 +243,7 @@ int box(const std::string& click, int timeoutMs, const std::string& prefix) {
     if (GetDlgItem(w, b.id)) buttons += std::string(buttons.empty() ? "" : ",") + b.name;
   }
   out("buttons=" + buttons);
-  // The button that Enter or Space presses.
-  out("default=" + defaultButton());
+  out("default=" + defaultButton(w));
   for (const auto& b : kButtons) {
     if (click == b.name) {
       if (HWND btn = GetDlgItem(w, b.id)) SendMessageW(btn, BM_CLICK, 0, 0);
@@ -416,25 +426,13 @@ int usage() {
       " known desktop|programs|none | msg TEXT FLAGS | find | launch DIR |"
       " box [yes|no|ok|-] [TIMEOUT_MS [TEXT_PREFIX]] | run EXE ARGS... | run-probe PIPE_MS EXE "
       "ARGS... |"
-      " hold PATH MS | reg-volatile PATH | keep-desktop | look PATH;"
+      " hold PATH MS | reg-volatile PATH | keep-desktop | look PATH | serve;"
       " each may follow --env NAME=VALUE (repeatable, empty VALUE unsets)");
   return 2;
 }
 
-}  // namespace
-
-int wmain(int argc, wchar_t** argv) {
-  // Wine builds the Windows environment itself, so tests set variables here.
-  while (argc >= 3 && arg(argc, argv, 1) == "--env") {
-    const std::string kv = arg(argc, argv, 2);
-    const size_t eq = kv.find('=');
-    if (eq == std::string::npos || eq == 0) return usage();
-    const kz::Wide name = kz::u16(kv.substr(0, eq));
-    const kz::Wide value = kz::u16(kv.substr(eq + 1));
-    SetEnvironmentVariableW(name.get(), eq + 1 == kv.size() ? nullptr : value.get());
-    argc -= 2;
-    argv += 2;
-  }
+// One command, argv[1] on (argv[0] is not read).
+int command(int argc, wchar_t** argv) {
   const std::string cmd = arg(argc, argv, 1);
   if (cmd == "quote-roundtrip") return quoteRoundTrip();
   if (cmd == "shortcut" && argc == 6) {
@@ -512,4 +510,80 @@ int wmain(int argc, wchar_t** argv) {
     return run(arg(argc, argv, 2), args);
   }
   return usage();
+}
+
+// The commands that only read or write through the API and end by themselves: a driver that
+// stays running can take them one after another. The others start or hold programs, change
+// the environment or wait on a person, and keep a process of their own.
+bool servable(const std::string& cmd) {
+  static const char* const kServed[] = {"box",   "reg-read", "reg-str", "reg-dword", "readlnk",
+                                        "known", "shortcut", "info",    "look"};
+  for (const char* c : kServed) {
+    if (cmd == c) return true;
+  }
+  return false;
+}
+
+// Takes commands from standard input until it ends, one per line: a tag chosen by the caller,
+// then the command and its arguments, separated by tabs. Answers each with its output and then
+// "kz-end=TAG STATUS", so a caller that gave up on an answer cannot take it for the next one.
+// Every Wine process start costs a tenth of a CPU-second and more of the server's time, and a
+// run asks a few hundred quick questions.
+int serve() {
+  const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  std::string pending;
+  for (;;) {
+    size_t nl;
+    while ((nl = pending.find('\n')) == std::string::npos) {
+      char chunk[4096];
+      DWORD n = 0;
+      if (!ReadFile(in, chunk, sizeof chunk, &n, nullptr) || n == 0) return 0;
+      pending.append(chunk, n);
+    }
+    std::string line = pending.substr(0, nl);
+    pending.erase(0, nl + 1);
+    const size_t tagEnd = line.find('\t');
+    const std::string tag = line.substr(0, tagEnd);
+    std::vector<std::wstring> words{L"driver"};
+    for (size_t at = tagEnd == std::string::npos ? line.size() : tagEnd + 1;;) {
+      const size_t tab = line.find('\t', at);
+      const kz::Wide w = kz::u16(line.substr(at, tab == std::string::npos ? tab : tab - at));
+      words.push_back(w.get() ? std::wstring(w.get(), w.size()) : std::wstring());
+      if (tab == std::string::npos) break;
+      at = tab + 1;
+    }
+    std::vector<wchar_t*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(words.size());
+    int status = 2;
+    if (servable(arg(argc, argv.data(), 1))) {
+      try {
+        status = command(argc, argv.data());
+      } catch (const std::exception& e) {
+        out(std::string("error=") + e.what());
+      }
+    } else {
+      out("error=not-served");
+    }
+    out("kz-end=" + tag + " " + std::to_string(status));
+  }
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  // Wine builds the Windows environment itself, so tests set variables here.
+  while (argc >= 3 && arg(argc, argv, 1) == "--env") {
+    const std::string kv = arg(argc, argv, 2);
+    const size_t eq = kv.find('=');
+    if (eq == std::string::npos || eq == 0) return usage();
+    const kz::Wide name = kz::u16(kv.substr(0, eq));
+    const kz::Wide value = kz::u16(kv.substr(eq + 1));
+    SetEnvironmentVariableW(name.get(), eq + 1 == kv.size() ? nullptr : value.get());
+    argc -= 2;
+    argv += 2;
+  }
+  if (arg(argc, argv, 1) == "serve") return serve();
+  return command(argc, argv);
 }

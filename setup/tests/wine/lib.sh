@@ -68,6 +68,7 @@ kzw_setup() {
   # The cases do without it, only less surely, if it is not up in time.
   kzw_wait_line "$KZW_SCRATCH/desktop.out" '^desktop=kept' 120 ||
     kzw_log "Wine masaüstü açık tutulamadı: $(cat "$KZW_SCRATCH/desktop.out")"
+  kzw_serve_start
   KZW_C="$WINEPREFIX/drive_c"
   # The user's own folders, as this prefix names them: Wine takes the account's name, so the
   # tests hold for whoever runs them.
@@ -184,8 +185,66 @@ kzw_run() {
   return "$rc"
 }
 
-# Runs the test driver (see driver.cpp for its commands).
-kzw_driver() { kzw_run "$KZW_DRIVER" "$@"; }
+# Starts the driver that stays running for the quick commands (see serve in driver.cpp),
+# talking to it through two named pipes held open by this shell.
+kzw_serve_start() {
+  local in="$KZW_SCRATCH/serve.in" out="$KZW_SCRATCH/serve.out"
+  # A driver started again replaces the one before, its pipes and its failure mark.
+  if [ -n "${KZW_SERVE_IN:-}" ]; then exec {KZW_SERVE_IN}>&- {KZW_SERVE_OUT}<&-; fi
+  KZW_SERVE_PID=""
+  rm -f "$in" "$out" "$KZW_SCRATCH/serve.off"
+  mkfifo "$in" "$out" || return 0
+  # Each side opens the request pipe first and then the answer pipe, so neither waits forever.
+  wine "$KZW_DRIVER" serve <"$in" >"$out" 2>"$KZW_SCRATCH/serve.err" &
+  KZW_SERVE_PID=$!
+  exec {KZW_SERVE_IN}>"$in" {KZW_SERVE_OUT}<"$out"
+}
+
+# Runs the test driver in a process of its own, for a check that needs one.
+kzw_driver_alone() { kzw_run "$KZW_DRIVER" "$@"; }
+
+# Runs the test driver (see driver.cpp for its commands). The quick commands go to the driver
+# that stays running; every other one, and all of them once that driver has failed, starts
+# the driver anew.
+kzw_driver() {
+  case "${1:-}" in
+    box | reg-read | reg-str | reg-dword | readlnk | known | shortcut | info | look)
+      if [ -n "${KZW_SERVE_PID:-}" ] && [ ! -e "$KZW_SCRATCH/serve.off" ] &&
+        [[ "$*" != *[$'\t\n']* ]] && kill -0 "$KZW_SERVE_PID" 2>/dev/null; then
+        kzw_served "$@"
+        return
+      fi
+      ;;
+  esac
+  kzw_driver_alone "$@"
+}
+
+# One command to the driver that stays running; its output on stdout, its status returned.
+# The answer is read whole before any of it is printed, so a reader that stops early (a pipe
+# into head) cannot cut it off; a tag of its own tells it from the answer to an earlier call
+# that gave up. An answer that stops coming (the driver gone or stuck) sets that driver aside
+# for good, by a file, since the call usually runs in a subshell.
+kzw_served() {
+  local tag="$BASHPID.$RANDOM$RANDOM" line answer=""
+  (
+    IFS=$'\t'
+    printf '%s\t%s\n' "$tag" "$*"
+  ) >&"$KZW_SERVE_IN"
+  while IFS= read -r -t 120 line <&"$KZW_SERVE_OUT"; do
+    line=${line%$'\r'}
+    case "$line" in
+      "kz-end=$tag "*)
+        [ -z "$answer" ] || printf '%s' "$answer"
+        return "${line#kz-end=$tag }"
+        ;;
+      kz-end=*) answer="" ;; # the end of an earlier call's answer: none of it is ours
+      *) answer+="$line"$'\n' ;;
+    esac
+  done
+  : >"$KZW_SCRATCH/serve.off"
+  kzw_log "  kalıcı sürücü yanıt vermedi: $*; wine: $(tr '\n' ' ' <"$KZW_SCRATCH/serve.err" 2>/dev/null)"
+  return 1
+}
 
 # Starts the test driver in the background with its output going to FILE; KZW_PID is its id.
 kzw_start() {

@@ -104,7 +104,8 @@ kzt_message_box() {
   kzw_check "OK answer" "$(kzw_field result <"$out")" 1
 }
 
-# The quick commands go to a driver that stays running (see kzw_driver). Its answers are the
+# The quick commands go to a driver that stays running, which turns the others away (see
+# kzw_driver). Its answers are the
 # ones a driver of its own gives; a caller that gave up on an answer does not leave it for the
 # next; and when it is gone, each command starts a driver of its own again.
 kzt_served_driver() {
@@ -115,7 +116,10 @@ kzt_served_driver() {
   kzw_check "its answer" "$(kzw_field sz <<<"$served")" 'Öğretmen Çağrı'
   kzw_check "the same from a driver of its own" "$(kzw_driver_alone reg-read "$key" Ad)" "$served"
   kzw_check "no box within a moment" "$(kzw_driver box - 100)" error=nobox
-  # A press returns once the box has gone: the next look, a moment later, does not find it.
+  kzw_check "a command it turns away runs on its own" \
+    "$(kzw_driver --env KZ_YOK=1 reg-read "$key" Ad | kzw_field sz)" 'Öğretmen Çağrı'
+  # An answered box is hidden at once and taken down a moment later: the next look does not
+  # find it.
   kzw_start "$KZW_SCRATCH/msg.out" msg 'Kipra Zunto bilgisayarınıza kurulsun mu?' 36
   kzw_click_box yes
   kzw_check "an answered box is not found again" "$(kzw_driver box - 100)" error=nobox

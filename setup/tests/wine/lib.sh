@@ -203,19 +203,15 @@ kzw_serve_start() {
 # Runs the test driver in a process of its own, for a check that needs one.
 kzw_driver_alone() { kzw_run "$KZW_DRIVER" "$@"; }
 
-# Runs the test driver (see driver.cpp for its commands). The quick commands go to the driver
-# that stays running; every other one, and all of them once that driver has failed, starts
-# the driver anew.
+# Runs the test driver (see driver.cpp for its commands). Each goes to the driver that stays
+# running, which takes the quick ones and turns the others away; those, and all of them once
+# that driver has failed, start the driver anew.
 kzw_driver() {
-  case "${1:-}" in
-    box | reg-read | reg-str | reg-dword | readlnk | known | shortcut | info | look)
-      if [ -n "${KZW_SERVE_PID:-}" ] && [ ! -e "$KZW_SCRATCH/serve.off" ] &&
-        [[ "$*" != *[$'\t\n']* ]] && kill -0 "$KZW_SERVE_PID" 2>/dev/null; then
-        kzw_served "$@"
-        return
-      fi
-      ;;
-  esac
+  if [ -n "${KZW_SERVE_PID:-}" ] && [ ! -e "$KZW_SCRATCH/serve.off" ] &&
+    [[ "$*" != *[$'\t\n']* ]] && kill -0 "$KZW_SERVE_PID" 2>/dev/null; then
+    kzw_served "$@"
+    return
+  fi
   kzw_driver_alone "$@"
 }
 
@@ -233,6 +229,15 @@ kzw_served() {
   while IFS= read -r -t 120 line <&"$KZW_SERVE_OUT"; do
     line=${line%$'\r'}
     case "$line" in
+      "kz-end=$tag 2")
+        # A command that needs a process of its own (see servable in driver.cpp).
+        if [ "$answer" = $'error=not-served\n' ]; then
+          kzw_driver_alone "$@"
+          return
+        fi
+        printf '%s' "$answer"
+        return 2
+        ;;
       "kz-end=$tag "*)
         [ -z "$answer" ] || printf '%s' "$answer"
         return "${line#kz-end=$tag }"

@@ -221,7 +221,7 @@ kzw_driver() {
 # that gave up. An answer that stops coming (the driver gone or stuck) sets that driver aside
 # for good, by a file, since the call usually runs in a subshell.
 kzw_served() {
-  local tag="$BASHPID.$RANDOM$RANDOM" line answer=""
+  local tag="$BASHPID.$RANDOM$RANDOM" line answer="" status
   (
     IFS=$'\t'
     printf '%s\t%s\n' "$tag" "$*"
@@ -229,18 +229,15 @@ kzw_served() {
   while IFS= read -r -t 120 line <&"$KZW_SERVE_OUT"; do
     line=${line%$'\r'}
     case "$line" in
-      "kz-end=$tag 2")
+      "kz-end=$tag "*)
+        status=${line#kz-end=$tag }
         # A command that needs a process of its own (see servable in driver.cpp).
-        if [ "$answer" = $'error=not-served\n' ]; then
+        if [ "$status" = 2 ] && [ "$answer" = $'error=not-served\n' ]; then
           kzw_driver_alone "$@"
           return
         fi
         printf '%s' "$answer"
-        return 2
-        ;;
-      "kz-end=$tag "*)
-        [ -z "$answer" ] || printf '%s' "$answer"
-        return "${line#kz-end=$tag }"
+        return "$status"
         ;;
       kz-end=*) answer="" ;; # the end of an earlier call's answer: none of it is ours
       *) answer+="$line"$'\n' ;;

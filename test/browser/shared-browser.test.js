@@ -33,6 +33,23 @@ test('a command run with the shared browser reaches it and gives back its exit s
   assert.notEqual(none.status, 0);
 });
 
+test('a context the browser refuses does not keep the browser started for it', () => {
+  // Run alone, a file starts its own Chromium; one left behind would keep the file's process
+  // from ever ending.
+  const probe = `
+    const { freshContext } = require(process.argv[1]);
+    freshContext({ reducedMotion: 'bogus' }).then(
+      () => console.log('made'), (e) => console.log('refused: ' + e.message.split('\\n')[0]));`;
+  const env = Object.assign({}, process.env);
+  delete env.KZ_BROWSER_WS;
+  const r = spawnSync(process.execPath, ['-e', probe, path.join(__dirname, '..', 'helpers', 'browser.js')],
+    { encoding: 'utf8', env, timeout: 60000, killSignal: 'SIGKILL' });
+  // SIGKILL: on a gentler signal playwright closes its browsers and the process ends with 0.
+  assert.equal(r.signal, null, 'the process did not end by itself: ' + r.stderr);
+  assert.equal(r.status, 0, r.stderr);
+  assert.match(r.stdout, /^refused: .*reducedMotion/m);
+});
+
 test('fresh contexts of one browser do not see each other\'s storage', async () => {
   const a = await freshContext();
   const b = await freshContext();

@@ -107,23 +107,27 @@ async function startBrowser() {
 async function freshContext(opts = {}) {
   if (opts.args) throw new Error('extra switches need a browser of their own: use launch');
   contextsOpen++;
-  let own;
-  try {
-    if (!browserOnce) browserOnce = startBrowser();
-    own = await browserOnce;
-  } catch (e) {
-    contextsOpen--;
-    browserOnce = null;
-    throw e;
-  }
-  const context = await own.browser.newContext(Object.assign({ acceptDownloads: true }, contextOptions(opts)));
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kz-context-'));
-  return opened(context, dir, opts, async () => {
+  if (!browserOnce) browserOnce = startBrowser();
+  const starting = browserOnce;
+  // The browser ends with the last context, also when this one was never made.
+  const release = async () => {
     if (--contextsOpen > 0) return;
-    browserOnce = null;
+    if (browserOnce === starting) browserOnce = null;
+    const own = await starting.catch(() => null);
+    if (!own) return;
     await own.browser.close().catch(() => {});
     if (own.dir) fs.rmSync(own.dir, { recursive: true, force: true });
-  });
+  };
+  let context;
+  try {
+    context = await (await starting).browser.newContext(
+      Object.assign({ acceptDownloads: true }, contextOptions(opts)));
+  } catch (e) {
+    await release();
+    throw e;
+  }
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kz-context-'));
+  return opened(context, dir, opts, release);
 }
 
 /**

@@ -316,7 +316,10 @@ async function storeAndPick(context) {
         fn();
         return performance.now() - t;
       };
-      const plain = () => localStorage.setItem(KEY, text());
+      // The floor writes a key of its own: a text written under the record's key behind
+      // the store's back is another window's write, which save takes instead of writing.
+      const FLOOR_KEY = 'kz-bench-floor';
+      const plain = () => localStorage.setItem(FLOOR_KEY, text());
       const times = [];
       const floor = [];
       for (let i = 0; i < runs; i++) {
@@ -331,7 +334,7 @@ async function storeAndPick(context) {
         S.get().totalCorrect += 1;
         const value = text();
         let t = performance.now();
-        localStorage.setItem(KEY, value);
+        localStorage.setItem(FLOOR_KEY, value);
         setOnly.push(performance.now() - t);
         t = performance.now();
         JSON.stringify(S.get());

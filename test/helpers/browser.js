@@ -136,7 +136,8 @@ async function freshContext(opts = {}) {
  * before the page's own scripts; opts.record: a progress record (or the stored
  * text itself, exactly as given) placed in localStorage before the first opening;
  * opts.storage: the whole of localStorage (key -> text) instead, the same way;
- * opts.query: text appended to the URL; opts.viewport, opts.reducedMotion: this
+ * opts.url: the page's address instead of the game folder's file:// page (a served
+ * build); opts.query: text appended to the URL; opts.viewport, opts.reducedMotion: this
  * tab's own window size and motion setting instead of the browser's; opts.clock: true
  * (or a start time in ms) to run the page on a stopped clock that only the
  * test moves (see tick and until).
@@ -163,7 +164,7 @@ async function openGame(context, opts = {}) {
     if (st.clear) localStorage.clear();
     for (const [k, v] of Object.entries(st.items)) localStorage.setItem(k, v);
   }, { clear: !!opts.storage, items });
-  await page.goto(PAGE_URL + (opts.query || ''), { waitUntil: 'load' });
+  await page.goto((opts.url || PAGE_URL) + (opts.query || ''), { waitUntil: 'load' });
   if (seed) await seed.dispose();
   return { page, errors };
 }

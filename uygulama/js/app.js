@@ -15,8 +15,10 @@
   let lastInteract = Date.now();
   let started = false;
   let interacted = false;
-  // The route on screen, as go drew it.
+  // The route on screen, as go drew it, and the element it drew (a round or its
+  // end screen replaces it).
   let shown = '';
+  let drawn = null;
 
   function setActive(v) {
     active = !!v;
@@ -26,10 +28,13 @@
     name = String(name == null ? '' : name);
     try { KZ.audio.stop(); } catch (e) { /* silence is best effort */ }
     // Close callbacks are deliberately skipped: a dialog belongs to the screen being left.
-    document.querySelectorAll('.modal-bg').forEach((bg) => bg.remove());
+    // The notice that another window plays is not this screen's to take away.
+    document.querySelectorAll('.modal-bg:not(.elsewhere)').forEach((bg) => bg.remove());
     const rec = KZ.store.get();
     try { window.scrollTo(0, 0); } catch (e) { /* not every host can scroll */ }
     shown = draw(name, rec);
+    drawn = document.querySelector('#app > *');
+    KZ.ui.saveWarning();
     web.idle();
   }
 
@@ -195,6 +200,29 @@
     m.el.querySelector('[data-act="ok"]').addEventListener('click', () => { writeFlag(); m.close(); });
   }
 
+  // ---- Another window of the game -------------------------------------------------
+  // Only one window of a profile plays (the store decides which). The others
+  // show this notice over whatever they showed, and write nothing until the
+  // child presses "Burada oyna" there, which moves play to that window.
+  const ELSEWHERE = 'Kipra Zunto başka bir pencerede açık.';
+
+  function elsewhere() {
+    try { KZ.audio.stop(); } catch (e) { /* silence is best effort */ }
+    if (document.querySelector('.modal-bg.elsewhere')) return;
+    const html = KZ.ui.html;
+    const m = KZ.ui.modal(html`<div class="center"><div class="huge-emoji">🪟</div><h2 id="elsewhereTitle">${ELSEWHERE}</h2><button type="button" class="btn grass huge" data-act="here">Burada oyna</button></div>`, { close: false });
+    m.el.classList.add('elsewhere');
+    const box = m.el.querySelector('.modal');
+    if (box) box.setAttribute('aria-labelledby', 'elsewhereTitle');
+    m.el.querySelector('[data-act="here"]').addEventListener('click', () => {
+      KZ.store.playHere();
+      m.close();
+      // A screen drawn from the record may be behind what the other window did;
+      // a round (or its end) goes on as it was, its changes added to the newest record.
+      if (drawn && drawn.isConnected) go(shown);
+    });
+  }
+
   // ---- The web app (served over http or https; never under file://) -------------
   // The offline worker keeps one build of the game's files. A newer build, fetched
   // by the browser in the background, takes over only at a quiet moment: before the
@@ -272,6 +300,7 @@
     if (started) return;
     started = true;
     KZ.store.load();
+    if (typeof KZ.store.watchWindows === 'function') KZ.store.watchWindows(elsewhere, () => KZ.ui.saveWarning());
     document.addEventListener('pointerdown', touched, { passive: true });
     document.addEventListener('keydown', touched, { passive: true });
     window.setInterval(clockTick, CLOCK_MS);

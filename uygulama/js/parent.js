@@ -199,6 +199,7 @@
       render();
     }));
     bindKidChooser(root);
+    KZ.ui.saveWarning();
     const body = root.querySelector('.pbody');
     DRAW[tab](body);
     if (REPORT_TABS.indexOf(tab) >= 0 && manyKids()) {

@@ -557,7 +557,7 @@
 
   function storyDoneDialog(won) {
     const m = KZ.ui.modal(join(
-      html`<div class="center">`,
+      html`<div class="center story-done">`,
         html`<div class="huge-emoji">📚⭐</div>`,
         html`<h2>Hikâyeyi bitirdin!</h2>`,
         html`<p>${won} yıldız kazandın.</p>`,
@@ -567,6 +567,7 @@
       m.close();
       KZ.app.go('stories');
     });
+    KZ.ui.saveWarning();
   }
 
   // ---- rewards ----
@@ -675,6 +676,8 @@
       html`</div>`));
     if (v.first) onClick(root, '[data-act="first"]', v.first.run);
     onClick(root, '[data-act="second"]', v.second.run);
+    // The stars are the child's either way; the adult must know they were not kept.
+    KZ.ui.saveWarning();
     const newly = (r && r.newly) || [];
     const still = sameChild();
     if (newly.length) window.setTimeout(() => { if (still()) unlockPopup(newly); }, 900);

@@ -260,13 +260,16 @@
 
   function keyOf(id) { return id === FIRST_ID ? KEY : KEY + '.' + id; }
 
+  function storedTextOf(key) {
+    try { return window.localStorage.getItem(key); } catch (e) { return null; }
+  }
+
+  function parsed(text) {
+    try { return text === null ? null : JSON.parse(text); } catch (e) { return null; }
+  }
+
   function readStored(key) {
-    try {
-      var text = window.localStorage.getItem(key === undefined ? keyOf(current) : key);
-      return text === null ? null : JSON.parse(text);
-    } catch (e) {
-      return null;
-    }
+    return parsed(storedTextOf(key === undefined ? keyOf(current) : key));
   }
 
   function hasRecord(id) {
@@ -348,11 +351,9 @@
   }
 
   function load() {
-    var read = {};
-    kids = readList(read);
+    kids = readList({});
     current = kids.last;
-    var stored = own(read, current) ? read[current] : readStored(keyOf(current));
-    record = fromStored(stored);
+    take(storedTextOf(keyOf(current)));
     return record;
   }
 
@@ -388,13 +389,152 @@
     return storedAscii(JSON.stringify(rec));
   }
 
-  function save() {
+  // ---- Another window of the game ---------------------------------------------
+  // Two windows of one profile (the desktop icon opened twice; the installed web
+  // app beside a tab) share these records. Only one of them plays: the first
+  // holds a lock for its lifetime, a later one is told at once that the game is
+  // open elsewhere, and taking play over ("Burada oyna") breaks the other's lock,
+  // which tells that window to stop writing. Where the browser has no locks,
+  // a window that sees another write the record it plays steps aside instead.
+  //
+  // Beneath that, this window remembers the text of the current child's record
+  // as it last read or wrote it. A different text in storage means another
+  // window wrote since: that record is the newer one and is taken, never
+  // written over.
+  var LOCK = 'kipraZunto.oyun';
+  var known = null;
+  var playing = true;
+  var onLost = null;
+  // Why the last write of the record was refused ('space' or 'other'), until one
+  // succeeds again; the adult is told while it lasts.
+  var trouble = null;
+  var onTrouble = null;
+
+  // Makes the record the one stored as `text`.
+  function take(text) {
+    known = text;
+    record = fromStored(parsed(text));
+  }
+
+  // Takes the stored record when another window wrote it since this one last
+  // read or wrote it. A record gone from storage (site data cleared while the
+  // game was open) or one that is no record at all is not taken: the one in
+  // memory is written back at the next change, so nothing is lost.
+  function newerStored() {
+    var text = storedTextOf(keyOf(current));
+    if (text === known || text === null || !isObj(parsed(text))) return false;
+    take(text);
+    return true;
+  }
+
+  // The current record, the newest stored one if another window wrote it.
+  function newest() {
+    if (!record) return load();
+    newerStored();
+    return record;
+  }
+
+  function setTrouble(t) {
+    if (t === trouble) return;
+    trouble = t;
+    if (onTrouble) {
+      try { onTrouble(t); } catch (e) { /* a notice is not worth stopping play for */ }
+    }
+  }
+
+  function quotaError(e) {
+    return !!e && (e.name === 'QuotaExceededError' || e.name === 'NS_ERROR_DOM_QUOTA_REACHED' ||
+      e.code === 22 || e.code === 1014);
+  }
+
+  // The current record was written as `text`.
+  function wrote(text) {
+    known = text;
+    setTrouble(null);
+  }
+
+  function refused(e) {
+    setTrouble(quotaError(e) ? 'space' : 'other');
+  }
+
+  function saveTrouble() { return trouble; }
+
+  function lose() {
+    if (!playing) return;
+    playing = false;
+    if (onLost) {
+      try { onLost(); } catch (e) { /* the window stays quiet all the same */ }
+    }
+  }
+
+  function locks() {
+    var l = window.navigator && window.navigator.locks;
+    return l && typeof l.request === 'function' ? l : null;
+  }
+
+  // Holds the lock for the life of the page; losing it (another window took
+  // play over, or held it already) makes this window stop writing.
+  function hold(how) {
+    var l = locks();
+    var held;
     try {
-      window.localStorage.setItem(keyOf(current), storedText(get()));
+      held = l.request(LOCK, how, function (lock) {
+        if (!lock) { lose(); return null; }
+        return new Promise(function () {});
+      });
     } catch (e) {
-      console.warn('Kayıt yapılamadı', e);
       return;
     }
+    held.then(null, function (e) { if (e && e.name === 'AbortError') lose(); });
+  }
+
+  function onStorage(e) {
+    if (!playing || e.key !== keyOf(current) || e.newValue === null || e.newValue === known) return;
+    lose();
+  }
+
+  // Starts watching for other windows; `lost` runs when this window stops
+  // playing, `notice` whenever the trouble with writing changes (with the new
+  // state: 'space', 'other' or null).
+  function watchWindows(lost, notice) {
+    onLost = lost || null;
+    onTrouble = notice || null;
+    if (locks()) hold({ ifAvailable: true });
+    else window.addEventListener('storage', onStorage);
+  }
+
+  // This window plays again: it takes the lock from the other window and starts
+  // from what is stored now, the child it was playing with kept when still there.
+  function playHere() {
+    if (locks()) hold({ steal: true });
+    playing = true;
+    var was = current;
+    kids = readList({});
+    var still = kids.entries.some(function (e) { return e.id === was; });
+    current = still ? was : kids.last;
+    var text = storedTextOf(keyOf(current));
+    if (text !== null || !still) take(text);
+    return record;
+  }
+
+  function isPlaying() { return playing; }
+
+  // Writes the current record, unless another window wrote it since this one
+  // read it: that record is the newer one and is taken instead, so a window that
+  // changed the record in memory on a stale base never writes over it.
+  function save() {
+    var rec = get();
+    if (!playing) return;
+    if (newerStored()) return;
+    var text = storedText(rec);
+    try {
+      window.localStorage.setItem(keyOf(current), text);
+    } catch (e) {
+      console.warn('Kayıt yapılamadı', e);
+      refused(e);
+      return;
+    }
+    wrote(text);
     syncList();
   }
 
@@ -409,7 +549,7 @@
   // The picker shows names and companions from the list: keep the current
   // child's entry up to date once there is a list to keep.
   function syncList() {
-    if (!kids || kids.entries.length < 2 && !kids.stored) return;
+    if (!playing || !kids || kids.entries.length < 2 && !kids.stored) return;
     var e = entryOf(current);
     if (!e) return;
     var c = fixChild(get().child);
@@ -478,7 +618,7 @@
   // above, reused) and writes it at once.
 
   function recordAnswer(kind, key, correct) {
-    var rec = get();
+    var rec = newest();
     var items = mapMember(rec, 'items');
     var k = String(kind) + ':' + String(key);
     var it = fixItem(own(items, k) ? items[k] : undefined) || { c: 0, w: 0, last: 0 };
@@ -498,7 +638,7 @@
   }
 
   function addStars(n) {
-    var rec = get();
+    var rec = newest();
     n = Math.round(amount(n));
     var before = available(num(rec.stars) ? rec.stars : 0);
     rec.stars = count((num(rec.stars) ? rec.stars : 0) + n);
@@ -513,6 +653,7 @@
   }
 
   function addTime(sec) {
+    newest();
     addToday('sec', amount(sec));
     save();
   }
@@ -522,7 +663,7 @@
   // sees what was recorded; a value of the wrong type is put right by the same
   // rule the load uses, so no later load changes a given member.
   function addHistory(entry) {
-    var rec = get();
+    var rec = newest();
     var e = { t: time(now(), 0) };
     if (isObj(entry)) keys(entry).forEach(function (k) { e[k] = historyMember(k, entry[k]); });
     if (!Array.isArray(rec.history)) rec.history = [];
@@ -533,7 +674,7 @@
 
   // A member left undefined keeps its value.
   function setChild(name, companion) {
-    var rec = get();
+    var rec = newest();
     var c = Object.assign({}, isObj(rec.child) ? rec.child : {});
     if (name !== undefined) c.name = name;
     if (companion !== undefined) c.companion = companion;
@@ -544,13 +685,13 @@
   function setCompanion(id) { setChild(undefined, id); }
 
   function setOnboarded(done) {
-    get().onboarded = FIX.onboarded(done === undefined ? true : done);
+    newest().onboarded = FIX.onboarded(done === undefined ? true : done);
     save();
   }
 
   // Returns whether the story was read for the first time.
   function markStoryRead(id) {
-    var read = mapMember(get(), 'storiesRead');
+    var read = mapMember(newest(), 'storiesRead');
     id = String(id);
     var first = !own(read, id);
     if (!unsafeKey(id)) read[id] = time(now(), 0);
@@ -578,7 +719,7 @@
   function setSetting(name, value) {
     if (SETTABLE.indexOf(name) < 0) throw new RangeError('Bilinmeyen ayar: ' + name);
     if (!SETTING_OK[name](value)) throw new TypeError('Geçersiz ayar değeri: ' + name);
-    var rec = get();
+    var rec = newest();
     var s = Object.assign({}, isObj(rec.settings) ? rec.settings : {});
     s[name] = value;
     rec.settings = fixSettings(s);
@@ -588,7 +729,7 @@
 
   // The adult's own sound text for a letter; an empty text removes it.
   function setLetterSound(letter, text) {
-    var s = get().settings;
+    var s = newest().settings;
     var m = Object.assign({}, isObj(s) && isObj(s.ttsMap) ? s.ttsMap : {});
     letter = String(letter);
     if (unsafeKey(letter)) return;
@@ -598,7 +739,7 @@
   }
 
   function setUnlocked(level) {
-    var rec = get();
+    var rec = newest();
     rec.unlocked = FIX.unlocked(level);
     save();
     return rec.unlocked;
@@ -606,7 +747,7 @@
 
   // Rounds of a level played; returns the new count.
   function countLevelPlay(levelId) {
-    var plays = mapMember(get(), 'levelPlays');
+    var plays = mapMember(newest(), 'levelPlays');
     var key = String(levelId);
     if (levelKey(key)) plays[key] = count(count(plays[key]) + 1);
     save();
@@ -618,7 +759,7 @@
   // level one step, up to two. Returns whether the badge is new and the
   // level's easing now.
   function recordLevelResult(levelId, passed) {
-    var rec = get();
+    var rec = newest();
     var key = String(levelId);
     var known = levelKey(key);
     var badges = mapMember(rec, 'badges');
@@ -643,7 +784,7 @@
 
   // A new record that keeps the adult's settings of the current one.
   function freshKeepingSettings() {
-    var kept = get().settings;
+    var kept = newest().settings;
     var fresh = defaults();
     if (isObj(kept)) fresh.settings = fixSettings(kept);
     return fresh;
@@ -692,7 +833,7 @@
   }
 
   function exportData() {
-    return JSON.stringify(exportObj(get()), null, 1);
+    return JSON.stringify(exportObj(newest()), null, 1);
   }
 
   function importData(text) {
@@ -700,8 +841,10 @@
     if (!isObj(parsed) || !own(parsed, 'stars')) throw new Error('Geçersiz yedek dosyası');
     var rec = fromStored(parsed);
     // Written before it becomes current: if storage refuses it, nothing changes.
-    window.localStorage.setItem(keyOf(current), JSON.stringify(rec));
+    var written = JSON.stringify(rec);
+    window.localStorage.setItem(keyOf(current), written);
     record = rec;
+    wrote(written);
     syncList();
     return record;
   }
@@ -736,7 +879,7 @@
   // Stars and open level of a child, read from its stored record (the current
   // child's from memory, which may be ahead of a failed write).
   function childStats(id) {
-    var rec = id === currentChild() ? get() : fromStored(readStored(keyOf(String(id))));
+    var rec = id === currentChild() ? newest() : fromStored(readStored(keyOf(String(id))));
     return { stars: count(rec.stars), unlocked: FIX.unlocked(rec.unlocked) };
   }
 
@@ -768,19 +911,22 @@
   // Adds a child with a fresh record (the adult's settings carried over, the
   // welcome screen still to come) and makes it the current child. Returns its id.
   function addChild() {
+    newest();
     var k = list();
     if (k.entries.length >= CHILD_MAX) throw new Error('En fazla ' + CHILD_MAX + ' çocuk eklenebilir.');
     var id = newId();
     var fresh = freshKeepingSettings();
     // The current child must be in storage before the list names it.
     var hadCurrent = hasRecord(current);
+    var currentText = storedText(get());
     var wroteCurrent = !hadCurrent && tryWrite(function () {
-      window.localStorage.setItem(keyOf(current), storedText(get()));
+      window.localStorage.setItem(keyOf(current), currentText);
     });
     if (!hadCurrent && !wroteCurrent) throw new Error(FAIL_ADD);
     var entries = withCurrent(k.entries, fixChild(get().child))
       .concat([{ id: id, name: '', companion: fresh.child.companion }]);
-    var ok = tryWrite(function () { window.localStorage.setItem(keyOf(id), storedText(fresh)); });
+    var freshText = storedText(fresh);
+    var ok = tryWrite(function () { window.localStorage.setItem(keyOf(id), freshText); });
     if (ok && !tryWrite(function () { writeList(entries, id); })) {
       tryRemove(keyOf(id));
       ok = false;
@@ -792,6 +938,7 @@
     kids = { entries: entries, last: id, stored: true };
     current = id;
     record = fresh;
+    wrote(freshText);
     return id;
   }
 
@@ -801,22 +948,20 @@
   // does not happen and the child in memory plays on.
   function useChild(id) {
     id = need(id);
+    newest();
     if (id === current) return get();
     var k = list();
     var entries = withCurrent(k.entries, fixChild(get().child));
-    if (!tryWrite(function () { window.localStorage.setItem(keyOf(current), storedText(get())); })) {
+    var text = storedText(get());
+    if (!tryWrite(function () { window.localStorage.setItem(keyOf(current), text); })) {
       throw new Error(FAIL_SWITCH);
     }
+    wrote(text);
     if (!tryWrite(function () { writeList(entries, id); })) throw new Error(FAIL_SWITCH);
     kids = { entries: entries, last: id, stored: true };
     current = id;
-    var stored = readStored(keyOf(id));
-    record = fromStored(stored);
+    take(storedTextOf(keyOf(id)));
     return record;
-  }
-
-  function storedTextOf(key) {
-    try { return window.localStorage.getItem(key); } catch (e) { return null; }
   }
 
   // Deletes a child other than the current one, its record with it. The
@@ -848,7 +993,7 @@
   // The settings an adult may share between children (all but the speech
   // handling's version mark).
   function applySettingsToAll() {
-    var from = fixSettings(get().settings);
+    var from = fixSettings(newest().settings);
     var taken = [];
     var undo = function () {
       taken.forEach(function (t) {
@@ -858,12 +1003,14 @@
         });
       });
     };
+    var mine = null;
     var ok = list().entries.every(function (e) {
       var key = keyOf(e.id);
       var rec = e.id === current ? get() : fromStored(readStored(key));
       var s = fixSettings(rec.settings);
       SETTABLE.forEach(function (k) { s[k] = clean(from[k], 1); });
       var text = storedText(Object.assign({}, rec, { settings: s }));
+      if (e.id === current) mine = text;
       taken.push({ key: key, text: storedTextOf(key) });
       return tryWrite(function () { window.localStorage.setItem(key, text); });
     });
@@ -872,6 +1019,7 @@
       throw new Error('Ayarlar uygulanamadı: kayıt yapılamadı.');
     }
     get().settings = fixSettings(from);
+    wrote(mine);
   }
 
   var FAMILY_FORMAT = 'kipra-zunto-aile';
@@ -880,6 +1028,7 @@
   // The household backup: every child's record, each as its own backup would
   // hold it, in the parent's order.
   function exportFamily() {
+    newest();
     var recs = list().entries.map(function (e) {
       return exportObj(e.id === current ? get() : fromStored(readStored(keyOf(e.id))));
     });
@@ -912,9 +1061,11 @@
     var k = list();
     var written = [];
     var ids = [];
+    var mine = null;
     var put = function (key, text) {
       written.push({ key: key, text: storedTextOf(key) });
       window.localStorage.setItem(key, text);
+      if (key === keyOf(current)) mine = text;
     };
     var ok = tryWrite(function () {
       if (!hasRecord(current) && !(replace && replace.id === current)) put(keyOf(current), storedText(get()));
@@ -945,6 +1096,7 @@
     }
     kids = { entries: entries, last: current, stored: entries.length > 1 };
     if (replace && replace.id === current) record = replace.rec;
+    if (mine !== null) wrote(mine);
     return ids;
   }
 
@@ -1010,6 +1162,10 @@
     exportFamily: exportFamily,
     readBackup: readBackup,
     importAsChild: importAsChild,
-    importFamily: importFamily
+    importFamily: importFamily,
+    watchWindows: watchWindows,
+    playHere: playHere,
+    isPlaying: isPlaying,
+    saveTrouble: saveTrouble
   };
 })();

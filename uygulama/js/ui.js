@@ -346,6 +346,40 @@
     return { el: bg, close: close };
   }
 
+  // ------------------------------------------- a record that cannot be written
+
+  // The child plays on when the record cannot be written; the adult must know
+  // that what the child earns now lasts only until the page closes.
+  var SAVE_TROUBLE = {
+    space: '⚠️ İlerleme kaydedilemiyor: cihazda yer kalmadı. Veli panelinden yedeği indirin.',
+    other: '⚠️ İlerleme kaydedilemiyor: tarayıcı kayıt yapılmasına izin vermiyor. Veli panelinden yedeği indirin.'
+  };
+  // Where an adult looks: below the home screen's top row, the panel's title bar,
+  // and the heading of a round's or a story's end.
+  var SAVE_WARN_AFTER = ['.screen.home > .home-top', '.screen.parent > .topbar', '.end.card > h2', '.story-done > h2'];
+
+  // Shows or takes away the notice wherever it belongs on the page now.
+  function saveWarning() {
+    var S = KZ.store;
+    var t = S && typeof S.saveTrouble === 'function' ? S.saveTrouble() : null;
+    var text = t ? SAVE_TROUBLE[t] || SAVE_TROUBLE.other : '';
+    $$('.save-warn').forEach(function (n) {
+      if (text) n.textContent = text; else n.remove();
+    });
+    if (!text) return;
+    SAVE_WARN_AFTER.forEach(function (sel) {
+      $$(sel).forEach(function (at) {
+        var next = at.nextElementSibling;
+        if (next && next.classList.contains('save-warn')) return;
+        var p = document.createElement('p');
+        p.className = 'save-warn';
+        p.setAttribute('role', 'status');
+        p.textContent = text;
+        at.insertAdjacentElement('afterend', p);
+      });
+    });
+  }
+
   // ----------------------------------------------------------- choice grid
 
   // The choice widget of every choice game: appends to `area` a grid
@@ -727,6 +761,7 @@
     confetti: confetti,
     flyStar: flyStar,
     modal: modal,
+    saveWarning: saveWarning,
     options: options,
     tileBoard: tileBoard
   };

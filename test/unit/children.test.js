@@ -383,6 +383,61 @@ test('household backup: every record and the order; restored after the children 
   assert.deepEqual(full.kids().map((c) => c.name), ['']);
 });
 
+// A household file of the given children, each record as a backup holds it.
+const familyFile = (recs) => JSON.stringify({ format: 'kipra-zunto-aile', version: 1, children: recs });
+
+test('household restore: the unplayed only child is a free place; one who played without a star keeps its place', () => {
+  const eight = familyFile(Array.from({ length: 8 }, (_, i) => ({ stars: i + 1, child: { name: 'Çocuk' + (i + 1) } })));
+  // Welcomed, never played: the file's first child takes that record, all eight fit.
+  const fresh = game({ [KEY]: rec('', { stars: 0 }) });
+  assert.equal(fresh.S.importFamily(eight), 8);
+  const names = Array.from({ length: 8 }, (_, i) => 'Çocuk' + (i + 1));
+  assert.deepEqual(fresh.list().children.map((c) => c.name), names);
+  const ids = fresh.list().children.map((c) => c.id);
+  assert.equal(ids[0], '');
+  assert.deepEqual(ids.map((id) => fresh.stored(fresh.S.childKey(id)).stars), [1, 2, 3, 4, 5, 6, 7, 8]);
+  assert.equal(Object.keys(fresh.dump()).filter((k) => k.startsWith(KEY)).length, 8);
+  assert.deepEqual(fresh.reopen().kids().map((c) => c.name), names);
+
+  // One failed round and no star is still a child who played: the file's
+  // children come after it, and its round stays in its record.
+  const g = game({ [KEY]: rec('Can', { stars: 0 }) });
+  g.S.addHistory({ mode: 'Seviye 1: Harf Sesleri', level: 1, c: 0, w: 5, total: 5, sec: 40, passed: false, stars: 0 });
+  const can = g.ls.getItem(KEY);
+  const two = familyFile([{ stars: 4, child: { name: 'Ela' } }, { stars: 9, child: { name: 'Ege' } }]);
+  assert.equal(g.S.importFamily(two), 2);
+  assert.equal(g.ls.getItem(KEY), can);
+  assert.equal(g.stored(KEY).history.length, 1);
+  assert.deepEqual(g.list().children.map((c) => c.name), ['Can', 'Ela', 'Ege']);
+  assert.equal(g.S.get().child.name, 'Can');
+  // With seven more it would no longer fit: the played child holds its place.
+  const other = game({ [KEY]: can });
+  assert.throws(() => other.S.importFamily(eight),
+    { message: 'Yedekte 8 çocuk var; bu bilgisayara en fazla 7 çocuk daha eklenebilir. Hiçbiri eklenmedi.' });
+  assert.deepEqual(other.dump(), { [KEY]: can });
+});
+
+test('household backup: the parent\'s order, whatever the order of the records in storage', () => {
+  // Storage holds the records as Ege (first key), Can, Ela, and by age Ege,
+  // Can, Ela too; the parent put them as Ela, Can, Ege.
+  const storage = {
+    [KEY]: rec('Ege', { stars: 33, created: 1 }),
+    [KEY + '.aaa']: rec('Can', { stars: 22, created: 2 }),
+    [KEY + '.bbb']: rec('Ela', { stars: 11, created: 3 }),
+    [LIST]: JSON.stringify({ version: 1, last: 'aaa', children: [
+      { id: 'bbb', name: 'Ela', companion: 'kedi' }, { id: 'aaa', name: 'Can', companion: 'kedi' },
+      { id: '', name: 'Ege', companion: 'kedi' }] }),
+  };
+  const g = game(storage);
+  const file = JSON.parse(g.S.exportFamily());
+  assert.deepEqual(file.children.map((r) => [r.child.name, r.stars]), [['Ela', 11], ['Can', 22], ['Ege', 33]]);
+  // Restored elsewhere, the list written keeps that order, each name with its own record.
+  const h = game({ [KEY]: rec('', { stars: 0 }) });
+  h.S.importFamily(JSON.stringify(file));
+  assert.deepEqual(h.list().children.map((c) => [c.name, h.stored(h.S.childKey(c.id)).stars]),
+    [['Ela', 11], ['Can', 22], ['Ege', 33]]);
+});
+
 test('one child\'s backup added as a new child: the current child and its record stay', () => {
   const g = game({ [KEY]: rec('Ela') });
   const id = g.S.addChild();

@@ -520,6 +520,31 @@ describe('settings', () => {
     assert.match(g.$('.card.about').textContent, /Kipra Zunto sürüm 1\.1\.0/);
   });
 
+  test('"apply to every child" refused by storage: one alert, the refusal, and no word of success', () => {
+    const g = panel({ tab: 'ayar', record: { child: { name: 'Ela' }, settings: { passPct: 80 } } });
+    const other = g.KZ.store.addChild();
+    g.KZ.store.useChild('');
+    g.panel('ayar');
+    change(g, g.$('[data-f="passPct"]'), '90');
+    const ls = g.window.localStorage;
+    const before = ls.getItem(g.KZ.store.childKey(other));
+    const setItem = g.window.Storage.prototype.setItem;
+    g.window.Storage.prototype.setItem = function (k, v) {
+      if (k === g.KZ.store.childKey(other)) throw new g.window.DOMException('dolu', 'QuotaExceededError');
+      return setItem.call(this, k, v);
+    };
+    const button = g.$$('.pbody button').find((b) => b.textContent === 'Bu ayarları bütün çocuklara uygula');
+    button.click();
+    g.window.Storage.prototype.setItem = setItem;
+    assert.deepEqual(g.alerts, ['Ayarlar uygulanamadı: kayıt yapılamadı.']);
+    assert.doesNotMatch(g.$('#app').textContent, /uygulandı/);
+    assert.equal(ls.getItem(g.KZ.store.childKey(other)), before);
+    // With room again the same button says it was done, once.
+    button.click();
+    assert.deepEqual(g.alerts, ['Ayarlar uygulanamadı: kayıt yapılamadı.', 'Ayarlar bütün çocuklara uygulandı.']);
+    assert.equal(JSON.parse(ls.getItem(g.KZ.store.childKey(other))).settings.passPct, 90);
+  });
+
   async function restore(g, text) {
     const input = g.$('.filebtn input[type="file"]');
     const file = new g.window.File([text], 'yedek.json', { type: 'application/json' });

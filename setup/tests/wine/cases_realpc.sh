@@ -165,6 +165,37 @@ kzr_update_planted_links() {
   rm -rf "$outside"
 }
 
+# A game file that is a second name of a read-only, hidden file elsewhere on the disk (a backup
+# or deduplicating tool links them): marks belong to the file, not to one name, so clearing
+# them to replace the game's name would strip them from the other. The update gives the game a
+# file of its own and leaves the other name as it was. The marks are set and read through
+# Windows calls; Wine 8 keeps read-only as the file's missing write bits and hidden in an
+# attribute of the file, both shared by every name, as Windows does. Wine 8 also lets a rename
+# replace a read-only name, which Windows refuses: that the update gets through on Windows is
+# not shown here.
+kzr_update_read_only_hard_link() {
+  kzi_install
+  local other_w="$KZW_WHOME\\Documents\\Yedek\\audio.js" other_u game_w="$KZI_DIR\\uygulama\\js\\audio.js"
+  other_u=$(kzw_unixpath "$other_w")
+  rm -rf "$(dirname "$other_u")" && mkdir -p "$(dirname "$other_u")"
+  echo 'yedekteki kopya' >"$other_u"
+  rm -f "$KZI_DIR_U/uygulama/js/audio.js"
+  ln "$other_u" "$KZI_DIR_U/uygulama/js/audio.js"
+  wine attrib +r "$other_w" >/dev/null 2>&1
+  wine attrib +h "$other_w" >/dev/null 2>&1
+  # 35: read-only, hidden, archive; seen through the game's name as well.
+  kzw_check "the other name made read-only and hidden, one file with two names" \
+    "$(kzw_driver info "$other_w" | kzw_field attr) $(kzw_driver info "$game_w" | kzw_field attr) $(kzw_driver info "$game_w" | grep -o 'links=[0-9]*')" \
+    "35 35 links=2"
+  kzi_update_accepted
+  kzw_check "the other name keeps its marks" "$(kzw_driver info "$other_w" | kzw_field attr)" 35
+  kzw_check "the other name keeps its content" "$(cat "$other_u")" 'yedekteki kopya'
+  kzw_check "the game's name is a file of its own" \
+    "$(kzw_driver info "$game_w" | grep -o 'links=[0-9]*') $(kzw_driver info "$other_w" | grep -o 'links=[0-9]*')" \
+    "links=1 links=1"
+  rm -rf "$(dirname "$other_u")"
+}
+
 # The later steps of installation made to fail, one at a time: STEP is nodesk (no desktop
 # folder), lnkdir (a folder stands where the desktop shortcut goes), lnkheld (another program
 # holds the desktop shortcut open, as Controlled Folder Access does) or registry (the list of
@@ -432,6 +463,7 @@ kzw_case "gerçek PC: oyun açıkken her şey kaldırılır" kzr_remove_while_pl
 kzw_case "gerçek PC: tarayıcıya yalnız boş aygıt tutamaçları geçer" kzr_handles
 kzw_case "gerçek PC: salt okunur ve gizli dosyalar, kısayollar güncellenir" kzr_update_read_only
 kzw_case "güncelleme: oyun klasörüne konmuş bağlantıların içine yazmaz" kzr_update_planted_links
+kzw_case "güncelleme: sabit bağlantının dışarıdaki adı salt okunur ve gizli kalır" kzr_update_read_only_hard_link
 kzw_case "ilk kurulum sonraki bir adımda başarısız: oyundan hiçbir şey kalmaz" kzr_first_install_fails
 kzw_case "güncelleme sonraki bir adımda başarısız: oyun açılır, kaldırma siler" kzr_update_fails
 kzw_case "kurulum hataları: tutulan belge, tutulan program dosyası" kzr_install_failures

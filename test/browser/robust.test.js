@@ -220,6 +220,10 @@ test('a backup with markup and hostile values is restored as text; a broken one 
     '"history":[{"t":1,"mode":' + h + ',"level":3,"c":1,"w":9,"total":10,"passed":false}],' +
     '"settings":{"voiceURI":' + h + ',"passPct":250},"deep":' + deep(100000) + '}';
   await page.setInputFiles('.pbody input[type="file"]', { name: 'yedek.json', mimeType: 'application/json', buffer: Buffer.from(hostile) });
+  // The question where it goes names the file's child as text too.
+  await page.waitForSelector('.modal .restore-where');
+  assert.equal(await page.textContent('.modal p'), 'Yedekteki kayıt: ' + HOSTILE + ', ⭐ 1000000000, Seviye 1');
+  await page.click('.modal [data-act="replace"]');
   for (let i = 0; i < 100 && !alerts.length; i++) await page.waitForTimeout(50);
   assert.deepEqual(alerts, ['Yedek yüklendi.']);
   assert.equal(await page.evaluate(() => ({}).polluted), undefined);

@@ -170,6 +170,7 @@ test('a downloaded backup restored into a fresh profile gives the same record; a
     assert.equal(await g.page.evaluate(() => localStorage.getItem('kipraZunto.v1')), before);
 
     await g.page.setInputFiles('.filebtn input[type="file"]', file);
+    await g.page.click('.modal .restore-where [data-act="replace"]');
     await waitFor(() => g.dialogs.length === 2);
     assert.equal(g.dialogs[1], 'Yedek yüklendi.');
     await g.page.waitForSelector('.screen.parent .tab.on[data-tab="ayar"]');
@@ -180,6 +181,122 @@ test('a downloaded backup restored into a fresh profile gives the same record; a
     await fresh.close();
   }
   assert.deepEqual(ownErrors(errors), []);
+});
+
+// Everything in local storage, as text.
+const dump = (page) => page.evaluate(() => Object.fromEntries(
+  Array.from({ length: localStorage.length }, (_, i) => [localStorage.key(i), localStorage.getItem(localStorage.key(i))])));
+// Words of the parser's and the browser's own messages, none of which a parent should see.
+const ENGLISH = /JSON|Unexpected|Unterminated|position|token|Failed|execute|Storage|quota|exceeded|setItem|Error/i;
+const NOT_BACKUP = 'Dosya okunamadı: Bu dosya bir Kipra Zunto yedeği değil ya da yarım kalmış.';
+const INVALID = 'Dosya okunamadı: Geçersiz yedek dosyası';
+const FULL = 'Yedek yüklenemedi: cihazda yer yok.';
+
+test('backups that cannot be taken are refused in Turkish and change nothing; one child is asked where a good one goes', async () => {
+  const fresh = await freshContext({ reducedMotion: 'reduce' });
+  const KEY = 'kipraZunto.v1';
+  try {
+    const g = await P.open(fresh.context, { storage: { [KEY]: JSON.stringify(onboarded({ stars: 37, unlocked: 5 })) }, init: [P.SPEECH, quiet] });
+    const { page } = g;
+    g.dialogs = dialogs(page);
+    await enterPanel(page, 'ayar');
+    await page.evaluate(() => KZ.store.save());
+    const mine = JSON.parse(await page.evaluate(() => KZ.store.exportData()));
+    const backup = (extra) => JSON.stringify(Object.assign({}, mine, { stars: 12, unlocked: 2, child: { name: 'Can', companion: 'panda' } }, extra), null, 1);
+    // Chosen through the real file input: a text, or the path of a file.
+    const upload = (file) => page.setInputFiles('.filebtn input[type="file"]', typeof file === 'string' ? file
+      : { name: 'yedek.json', mimeType: 'application/json', buffer: Buffer.from(file.text) });
+    // The one alert the file gives; `act`: the answer to the question where it goes.
+    const alertFor = async (file, act) => {
+      const n = g.dialogs.length;
+      await upload(file);
+      if (act) await page.click('.modal .restore-where [data-act="' + act + '"]');
+      await waitFor(() => g.dialogs.length > n, 15000);
+      await page.waitForTimeout(200);
+      assert.equal(g.dialogs.length, n + 1, 'one alert: ' + JSON.stringify(g.dialogs.slice(n)));
+      return g.dialogs[n];
+    };
+    const refused = async (what, file, want, act) => {
+      const before = await dump(page);
+      const alert = await alertFor(file, act);
+      assert.equal(alert, want, what);
+      assert.doesNotMatch(alert, ENGLISH, what);
+      assert.equal(await page.$('.modal'), null, what + ': no dialog left');
+      assert.deepEqual(await dump(page), before, what + ': every record byte-identical');
+      assert.equal(await page.evaluate(() => KZ.store.get().stars), 37, what);
+    };
+
+    const text = backup();
+    await refused('cut short', { text: text.slice(0, 153) }, NOT_BACKUP);
+    await refused('empty', { text: '' }, NOT_BACKUP);
+    const asText = text.replace(/: (-?[\d.]+)(?=,?\n)/g, ': "$1"');
+    assert.ok(asText.includes('"stars": "12"'));
+    await refused('numbers as text', { text: asText }, INVALID);
+    await refused('stars 1e999', { text: text.replace('"stars": 12', '"stars": 1e999') }, INVALID);
+    const junk = path.join(fresh.dir, 'film.json');
+    const block = Buffer.from('{"stars": 1, "x": "' + 'ç'.repeat(4000));
+    fs.writeFileSync(junk, Buffer.concat(Array(Math.ceil(100 * 1024 * 1024 / block.length)).fill(block)));
+    // Refused before it is read: reading it would hold the page and take its memory.
+    await page.evaluate(() => {
+      const text = Blob.prototype.text;
+      window.__reads = 0;
+      Blob.prototype.text = function () { window.__reads++; return text.call(this); };
+    });
+    await refused('a hundred megabytes of junk', junk, NOT_BACKUP);
+    assert.equal(await page.evaluate(() => window.__reads), 0, 'the junk was read');
+    fs.rmSync(junk);
+
+    // Another page of the same address has taken nearly all the space: a valid
+    // backup bigger than what is left cannot be written, in either place.
+    const pieces = await page.evaluate(() => {
+      const put = (k, n) => { try { localStorage.setItem(k, 'x'.repeat(n)); return true; } catch (e) { return false; } };
+      let i = 0;
+      for (let n = 1 << 20; n >= 1 << 14; n >>= 1) while (put('doldur.' + i, n)) i++;
+      return i;
+    });
+    assert.ok(pieces > 4, 'storage filled: ' + pieces + ' pieces');
+    const big = { text: backup({ notlar: 'n'.repeat(200000) }) };
+    await refused('too big for the device, in place of the child', big, FULL, 'replace');
+    await refused('too big for the device, as a new child', big, FULL, 'as-new');
+    await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('doldur.')).forEach((k) => localStorage.removeItem(k)));
+
+    // One child, a good file: the question first, and "Vazgeç" changes nothing.
+    const before = await dump(page);
+    assert.deepEqual(Object.keys(before), [KEY]);
+    await upload({ text });
+    await page.waitForSelector('.modal .restore-where');
+    assert.equal(await page.textContent('.modal h2'), 'Yedeği nereye yükleyelim?');
+    assert.equal(await page.textContent('.modal p'), 'Yedekteki kayıt: Can, ⭐ 12, Seviye 2');
+    assert.deepEqual(await page.$$eval('.modal button', (bs) => bs.map((b) => b.textContent)),
+      ['Ela yerine koy', 'Yeni çocuk olarak ekle', 'Vazgeç']);
+    const n = g.dialogs.length;
+    await page.click('.modal [data-act="cancel"]');
+    await page.waitForSelector('.modal', { state: 'detached' });
+    await page.waitForTimeout(200);
+    assert.equal(g.dialogs.length, n);
+    assert.deepEqual(await dump(page), before);
+
+    // As a new child: Ela's record stays, and the computer has two children.
+    assert.equal(await alertFor({ text }, 'as-new'), 'Yedek yüklendi.');
+    const two = await dump(page);
+    assert.equal(two[KEY], before[KEY]);
+    const list = JSON.parse(two['kipraZunto.children']).children;
+    assert.deepEqual(list.map((c) => c.name), ['Ela', 'Can']);
+    assert.equal(JSON.parse(two[KEY + '.' + list[1].id]).stars, 12);
+    await page.waitForSelector('.kid-choose select');
+
+    // In place of the child playing (Ela): her record becomes the file's.
+    assert.equal(await alertFor({ text: backup({ stars: 20, child: { name: 'Deniz', companion: 'kedi' } }) }, 'replace'), 'Yedek yüklendi.');
+    const now = await dump(page);
+    assert.equal(JSON.parse(now[KEY]).stars, 20);
+    assert.equal(now[KEY + '.' + list[1].id], two[KEY + '.' + list[1].id]);
+    await restart(page);
+    await page.waitForSelector('.screen.picker');
+    assert.deepEqual(await page.$$eval('.picker .kidbtn b', (bs) => bs.map((b) => b.textContent)), ['Deniz', 'Can']);
+    assert.deepEqual(ownErrors(g.errors), []);
+  } finally {
+    await fresh.close();
+  }
 });
 
 test('a confirmed reset shows the welcome screen and keeps the settings and the recordings', async () => {

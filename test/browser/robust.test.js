@@ -199,6 +199,9 @@ test('a backup with markup and hostile values is restored as text; a broken one 
     ['not JSON', '{"stars": 1,'],
     ['no stars', JSON.stringify({ child: { name: 'X' } })],
     ['an array', '[{"stars":1}]'],
+    // A value of the wrong kind would be repaired into 0 stars or a default setting.
+    ['infinite stars', '{"stars":1e999,"onboarded":true}'],
+    ['a setting as text', '{"stars":3,"settings":{"passPct":"x"}}'],
   ];
   for (const [name, text] of broken) {
     alerts.length = 0;
@@ -212,18 +215,22 @@ test('a backup with markup and hostile values is restored as text; a broken one 
 
   alerts.length = 0;
   const h = JSON.stringify(HOSTILE);
-  const hostile = '{"stars":1e999,"__proto__":{"polluted":1},"onboarded":true,' +
+  const hostile = '{"stars":1e308,"__proto__":{"polluted":1},"onboarded":true,' +
     '"child":{"name":' + h + ',"companion":' + h + '},"items":{' + JSON.stringify('hece:' + HOSTILE) + ':{"c":0,"w":4}},' +
     '"history":[{"t":1,"mode":' + h + ',"level":3,"c":1,"w":9,"total":10,"passed":false}],' +
-    '"settings":{"voiceURI":' + h + ',"passPct":"x"},"deep":' + deep(100000) + '}';
+    '"settings":{"voiceURI":' + h + ',"passPct":250},"deep":' + deep(100000) + '}';
   await page.setInputFiles('.pbody input[type="file"]', { name: 'yedek.json', mimeType: 'application/json', buffer: Buffer.from(hostile) });
+  // The question where it goes names the file's child as text too.
+  await page.waitForSelector('.modal .restore-where');
+  assert.equal(await page.textContent('.modal p'), 'Yedekteki kayıt: ' + HOSTILE + ', ⭐ 1000000000, Seviye 1');
+  await page.click('.modal [data-act="replace"]');
   for (let i = 0; i < 100 && !alerts.length; i++) await page.waitForTimeout(50);
   assert.deepEqual(alerts, ['Yedek yüklendi.']);
   assert.equal(await page.evaluate(() => ({}).polluted), undefined);
   const rec = await page.evaluate(() => KZ.store.get());
   assert.equal(rec.child.name, HOSTILE);
   assert.ok(Number.isFinite(rec.stars));
-  assert.equal(rec.settings.passPct, 70);
+  assert.equal(rec.settings.passPct, 100);
   await page.evaluate(() => KZ.app.go('home'));
   await page.waitForSelector('.screen.home');
   assert.equal(await page.textContent('.bubble b'), HOSTILE);

@@ -377,7 +377,7 @@ test('household backup: every record and the order; restored after the children 
   const full = game({ [KEY]: rec('', { stars: 0 }) });
   const kept = full.dump();
   const restore = failWrites(full.window, (k) => k === LIST);
-  assert.throws(() => full.S.importFamily(text), { message: 'kayıt yapılamadı' });
+  assert.throws(() => full.S.importFamily(text), { message: 'Yedek yüklenemedi: cihazda yer yok.' });
   restore();
   assert.deepEqual(full.dump(), kept);
   assert.deepEqual(full.kids().map((c) => c.name), ['']);

@@ -545,29 +545,116 @@ describe('settings', () => {
     assert.equal(JSON.parse(ls.getItem(g.KZ.store.childKey(other))).settings.passPct, 90);
   });
 
-  async function restore(g, text) {
+  // `file`: a text, or an object standing for the chosen file.
+  async function restore(g, file) {
     const input = g.$('.filebtn input[type="file"]');
-    const file = new g.window.File([text], 'yedek.json', { type: 'application/json' });
+    if (typeof file === 'string') file = new g.window.File([file], 'yedek.json', { type: 'application/json' });
     Object.defineProperty(input, 'files', { value: [file], configurable: true });
     input.dispatchEvent(new g.window.Event('change'));
     for (let i = 0; i < 5; i++) await flush();
   }
+  // Everything in storage, as text.
+  const dump = (g) => {
+    const ls = g.window.localStorage;
+    return Object.fromEntries(Array.from({ length: ls.length }, (_, i) => [ls.key(i), ls.getItem(ls.key(i))]));
+  };
+  const NOT_BACKUP = 'Dosya okunamadı: Bu dosya bir Kipra Zunto yedeği değil ya da yarım kalmış.';
+  const INVALID = 'Dosya okunamadı: Geçersiz yedek dosyası';
+  const FULL = 'Yedek yüklenemedi: cihazda yer yok.';
+  const GOOD = JSON.stringify({ stars: 3, unlocked: 2, onboarded: true, child: { name: 'Deniz', companion: 'panda' } });
 
-  test('restore: not JSON or no stars is refused and changes nothing; a good file loads and redraws', async () => {
-    const g = panel({ tab: 'ayar', record: { stars: 7 } });
-    const before = g.window.localStorage.getItem('kipraZunto.v1');
-    await restore(g, '{"version":1}');
-    await restore(g, 'not json');
-    assert.equal(g.alerts[0], 'Dosya okunamadı: Geçersiz yedek dosyası');
-    assert.match(g.alerts[1], /^Dosya okunamadı: \S/);
-    assert.equal(g.alerts.length, 2);
-    assert.equal(g.window.localStorage.getItem('kipraZunto.v1'), before);
-    assert.equal(g.rec().stars, 7);
-    await restore(g, JSON.stringify({ stars: 3, onboarded: true, child: { name: 'Deniz' } }));
-    assert.equal(g.alerts[2], 'Yedek yüklendi.');
-    assert.equal(g.rec().stars, 3);
-    assert.equal(g.$('[data-f="name"]').value, 'Deniz', 'redrawn from the new record');
-    assert.deepEqual(g.texts('.tab.on'), ['⚙️ Ayarlar']);
+  test('restore: each refused file gets one Turkish alert and leaves every record byte-identical', async () => {
+    let read = 0;
+    // A file of a hundred megabytes: refused by its size, never read.
+    const huge = { name: 'film.json', size: 100 * 1024 * 1024, text: () => { read++; return Promise.resolve('x'); } };
+    const cases = [
+      ['no stars', '{"version":1}', INVALID],
+      ['cut short', GOOD.slice(0, 40), NOT_BACKUP],
+      ['empty', '', NOT_BACKUP],
+      ['not JSON', 'not json', NOT_BACKUP],
+      ['stars as text', '{"stars": "250", "unlocked": 3}', INVALID],
+      ['stars 1e999', '{"stars": 1e999}', INVALID],
+      ['a list where the history belongs', '{"stars": 4, "history": {"0": {"mode": "x"}}}', INVALID],
+      ['a household with one record of numbers as text', JSON.stringify({ format: 'kipra-zunto-aile', version: 1,
+        children: [JSON.parse(GOOD), { stars: 5, totalCorrect: '40' }] }), INVALID],
+      ['a hundred megabytes', huge, NOT_BACKUP],
+    ];
+    const g = panel({ tab: 'ayar', record: { stars: 37, child: { name: 'Ela' } } });
+    g.KZ.store.save();
+    const before = dump(g);
+    for (const [what, file, alert] of cases) {
+      g.alerts.length = 0;
+      await restore(g, file);
+      assert.deepEqual(g.alerts, [alert], what);
+      assert.equal(g.$('.modal'), null, what + ': no question asked');
+      assert.deepEqual(dump(g), before, what);
+      assert.equal(g.rec().stars, 37, what);
+    }
+    assert.equal(read, 0, 'the huge file was not read');
+
+    // A good file that storage refuses, in place of the child or as a new one.
+    for (const act of ['replace', 'as-new']) {
+      g.alerts.length = 0;
+      const orig = g.window.Storage.prototype.setItem;
+      g.window.Storage.prototype.setItem = () => { throw new g.window.DOMException('The quota has been exceeded.', 'QuotaExceededError'); };
+      await restore(g, GOOD);
+      g.click('.modal [data-act="' + act + '"]');
+      for (let i = 0; i < 5; i++) await flush();
+      g.window.Storage.prototype.setItem = orig;
+      assert.deepEqual(g.alerts, [FULL], act);
+      assert.deepEqual(dump(g), before, act);
+      assert.equal(g.rec().stars, 37, act);
+    }
+  });
+
+  test('restore with one child asks where: "Vazgeç" changes nothing, in place of the child, or as a second child', async () => {
+    const open = () => {
+      const g = panel({ tab: 'ayar', record: { stars: 37, child: { name: 'Ela' } } });
+      g.KZ.store.save();
+      return g;
+    };
+    const ask = async (g, text) => {
+      await restore(g, text);
+      assert.equal(g.$('.modal h2').textContent, 'Yedeği nereye yükleyelim?');
+      return [g.$('.modal p').textContent, g.$$('.modal button').map((b) => [b.textContent, b.disabled])];
+    };
+    const no = open();
+    const before = dump(no);
+    assert.deepEqual(await ask(no, GOOD), ['Yedekteki kayıt: Deniz, ⭐ 3, Seviye 2',
+      [['Ela yerine koy', false], ['Yeni çocuk olarak ekle', false], ['Vazgeç', false]]]);
+    no.click('.modal [data-act="cancel"]');
+    await flush();
+    assert.equal(no.$('.modal'), null);
+    assert.deepEqual(no.alerts, []);
+    assert.deepEqual(dump(no), before);
+    // Nameless on either side.
+    const nameless = open();
+    nameless.KZ.store.setChild('');
+    assert.deepEqual((await ask(nameless, '{"stars": 0}'))[0], 'Yedekteki kayıt: İsimsiz çocuk, ⭐ 0, Seviye 1');
+    assert.equal(nameless.$('.modal [data-act="replace"]').textContent, 'İsimsiz çocuk yerine koy');
+
+    const put = open();
+    await ask(put, GOOD);
+    put.click('.modal [data-act="replace"]');
+    await flush();
+    assert.deepEqual(put.alerts, ['Yedek yüklendi.']);
+    assert.equal(put.stored().stars, 3);
+    assert.deepEqual(Object.keys(dump(put)), ['kipraZunto.v1'], 'still one child');
+    assert.equal(put.$('[data-f="name"]').value, 'Deniz', 'redrawn from the new record');
+    assert.deepEqual(put.texts('.tab.on'), ['⚙️ Ayarlar']);
+
+    const add = open();
+    await ask(add, GOOD);
+    add.click('.modal [data-act="as-new"]');
+    await flush();
+    assert.deepEqual(add.alerts, ['Yedek yüklendi.']);
+    const now = dump(add);
+    assert.equal(now['kipraZunto.v1'], before['kipraZunto.v1'], 'the child playing keeps its record');
+    assert.deepEqual(JSON.parse(now['kipraZunto.children']).children.map((c) => c.name), ['Ela', 'Deniz']);
+    const id = JSON.parse(now['kipraZunto.children']).children[1].id;
+    assert.equal(JSON.parse(now['kipraZunto.v1.' + id]).stars, 3);
+    assert.equal(add.rec().child.name, 'Ela', 'the child playing stays');
+    assert.ok(add.$('.kid-choose select'), 'the panel now chooses between two children');
   });
 
   test('reset: cancelled changes nothing; confirmed keeps the settings and shows the welcome screen', () => {

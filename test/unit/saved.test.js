@@ -232,7 +232,10 @@ const ACTIONS = [
     name: 'settings: a backup restored',
     record: { stars: 40 },
     open: (g) => g.panel('ayar'),
-    act: (g) => restore(g, JSON.stringify({ stars: 7, onboarded: true, child: { name: 'Can' } })),
+    act: async (g) => {
+      await restore(g, JSON.stringify({ stars: 7, onboarded: true, child: { name: 'Can' } }));
+      g.click('.modal [data-act="replace"]');
+    },
     want: (s) => {
       assert.equal(s.stars, 7);
       assert.equal(s.child.name, 'Can');

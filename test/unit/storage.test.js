@@ -320,29 +320,151 @@ describe('reset, backup and restore', () => {
     same(fresh.stored(), back);
   });
 
-  test('import refuses what is not a backup and changes nothing', () => {
+  // Everything in storage, as text: a refused backup leaves every record byte-identical.
+  const dump = (g) => {
+    const ls = g.window.localStorage;
+    const out = {};
+    for (let i = 0; i < ls.length; i++) out[ls.key(i)] = ls.getItem(ls.key(i));
+    return out;
+  };
+  const NOT_BACKUP = 'Bu dosya bir Kipra Zunto yedeği değil ya da yarım kalmış.';
+  const INVALID = 'Geçersiz yedek dosyası';
+  // Stands for 1e999 in a text made by JSON.stringify, which cannot write it.
+  const INF = '__1e999__';
+  const withInf = (text) => text.split(JSON.stringify(INF)).join('1e999');
+
+  // A backup with every member the game writes, each map and list filled.
+  function fullBackup() {
     const g = played();
-    const before = g.window.localStorage.getItem(KEY);
+    g.S.addStars(12);
+    g.S.countLevelPlay(2);
+    g.S.markStoryRead('ela-kedi');
+    return JSON.parse(g.S.exportData());
+  }
+
+  // Every member of the backup (and of what it holds) given each value of another
+  // kind that could stand in its place: [path, text of the backup].
+  function wrongKinds(full) {
+    const out = [];
+    const others = (v) => {
+      if (typeof v === 'number') return [String(v), INF, '-' + INF, null, true];
+      if (typeof v === 'boolean') return [String(v), 1, null];
+      if (typeof v === 'string') return [5, null, [v]];
+      if (Array.isArray(v)) return [{}, 'x', null];
+      return [[], 'x', 7, null];
+    };
+    // A history entry's level and verdict are null for a practice round.
+    const nullable = (path) => path[0] === 'history' && ['level', 'passed'].includes(path[2]);
+    const walk = (v, path) => {
+      if (path.length) {
+        for (const o of others(v).filter((x) => x !== null || !nullable(path))) {
+          const copy = JSON.parse(JSON.stringify(full));
+          let at = copy;
+          for (const k of path.slice(0, -1)) at = at[k];
+          at[path[path.length - 1]] = o === '-' + INF ? INF : o;
+          let text = withInf(JSON.stringify(copy));
+          if (o === '-' + INF) text = text.replace('1e999', '-1e999');
+          out.push([path.join('.') + ' = ' + (o === '-' + INF ? '-1e999' : withInf(JSON.stringify(o))), text]);
+        }
+      }
+      if (v !== null && typeof v === 'object') Object.keys(v).forEach((k) => walk(v[k], path.concat(k)));
+    };
+    walk(full, []);
+    return out;
+  }
+
+  test('a backup is refused whole when a member the game writes holds a value of another kind; nothing changes', () => {
+    const full = fullBackup();
+    // The table in the store must know every member a record has: the backup
+    // used here holds them all, each map and list filled.
+    const defaults = game().S.get();
+    same(Object.keys(full), Object.keys(defaults));
+    same(Object.keys(full.child), Object.keys(defaults.child));
+    same(Object.keys(full.settings), Object.keys(defaults.settings));
+    for (const m of ['badges', 'levelEase', 'levelPlays', 'items', 'days', 'history', 'storiesRead', 'seenChars']) {
+      assert.ok(Object.keys(full[m]).length > 0, m + ' is filled');
+    }
+    same(Object.keys(full.history[0]), ['t', 'mode', 'level', 'c', 'w', 'total', 'sec', 'passed', 'stars']);
+    assert.ok(Object.keys(full.settings.ttsMap).length > 0);
+
+    const cases = wrongKinds(full).concat([
+      ['numbers written as text, as a spreadsheet would', JSON.stringify(full).replace(/:(-?[\d.]+)(?=[,}])/g, ':"$1"')],
+      ['stars as text', JSON.stringify({ stars: '250' })],
+      ['stars 1e999', '{"stars": 1e999}'],
+    ]);
+    assert.ok(cases.length > 150, cases.length + ' cases');
+    const g = played();
+    const rec = g.S.get();
+    const before = dump(g);
+    const family = (text) => '{"format": "kipra-zunto-aile", "version": 1, "children": [' +
+      JSON.stringify(full) + ', ' + text + ']}';
+    for (const [what, text] of cases) {
+      assert.throws(() => g.S.readBackup(text), { message: INVALID }, what);
+      assert.throws(() => g.S.importData(text), { message: INVALID }, what);
+      assert.throws(() => g.S.importAsChild(text), { message: INVALID }, what);
+      assert.throws(() => g.S.importFamily(family(text)), { message: INVALID }, 'in a household: ' + what);
+      assert.equal(g.S.get(), rec, what);
+      assert.deepEqual(dump(g), before, what);
+    }
+    // The same backup with its members of the right kind is taken, and so is a
+    // household of two of them.
+    g.S.importData(JSON.stringify(full));
+    same(g.stored(), full);
+    g.S.importFamily(family(JSON.stringify(full)));
+    assert.equal(g.S.children().length, 3);
+  });
+
+  test('what a backup may hold: members absent, values out of range, null where the game writes it, members unknown', () => {
+    const cases = [
+      // [backup, what the stored record must hold]
+      [{ stars: 3 }, (r) => same([r.stars, r.unlocked, r.items, r.history, r.seenChars], [3, 1, {}, [], ['kedi', 'kopek', 'tavsan']])],
+      [{ stars: -4, unlocked: 12, totalCorrect: 2.6 }, (r) => same([r.stars, r.unlocked, r.totalCorrect], [0, 7, 3])],
+      [{ stars: 1, history: [{ t: 1, mode: 'Serbest', level: null, passed: null }, { mode: 'Hikâye: Ela' }] },
+        (r) => same([r.history[0].level, r.history[0].passed, r.history[1].c], [null, null, 0])],
+      [{ stars: 1, child: { name: 'Ela' }, settings: { passPct: 80 } },
+        (r) => same([r.child.companion, r.settings.passPct, r.settings.sfx], ['kedi', 80, true])],
+      [{ stars: 1, badges: { 9: 5 }, items: { 'harf:A': { c: 2 } } },
+        (r) => same([r.badges, r.items], [{}, { 'harf:A': { c: 2, w: 0, last: 0 } }])],
+      [{ stars: 1, future: { a: ['1', true] }, child: { name: 'Ela', hat: 'kırmızı' } },
+        (r) => same([r.future, r.child.hat], [{ a: ['1', true] }, 'kırmızı'])],
+    ];
+    for (const [backup, want] of cases) {
+      const g = played();
+      g.S.importData(JSON.stringify(backup));
+      want(g.stored());
+      same(g.S.get(), g.stored(), JSON.stringify(backup));
+    }
+  });
+
+  test('text that is not JSON is refused in the game\'s words, and a refused write says the device is full', () => {
+    const g = played();
+    const before = dump(g);
     const rec = g.S.get();
     const cases = [
-      ['[{"stars": 3}]', /^Geçersiz yedek dosyası$/],
-      ['{"yildiz": 3}', /^Geçersiz yedek dosyası$/],
-      ['null', /^Geçersiz yedek dosyası$/],
-      ['"stars"', /^Geçersiz yedek dosyası$/],
-      ['{"stars": 3', /JSON/],
-      ['', /JSON/],
+      ['{"stars": 3', NOT_BACKUP],
+      ['', NOT_BACKUP],
+      ['   ', NOT_BACKUP],
+      ['{"stars": 3,}', NOT_BACKUP],
+      ['\u00ff\u00fePK\u0003\u0004', NOT_BACKUP],
+      ['[{"stars": 3}]', INVALID],
+      ['{"yildiz": 3}', INVALID],
+      ['null', INVALID],
+      ['"stars"', INVALID],
+      [JSON.stringify({ format: 'kipra-zunto-aile', version: 1, children: [] }), INVALID],
     ];
     for (const [text, message] of cases) {
-      assert.throws(() => g.S.importData(text), (e) => message.test(e.message), text);
+      assert.throws(() => g.S.importData(text), { message }, JSON.stringify(text));
       assert.equal(g.S.get(), rec, text);
-      assert.equal(g.window.localStorage.getItem(KEY), before, text);
+      assert.deepEqual(dump(g), before, text);
     }
-    // A storage failure reaches the caller and leaves the record as it was.
+    // A good backup that storage refuses: the record stays as it was.
     const restore = failWrites(g.window);
-    assert.throws(() => g.S.importData('{"stars": 3}'), { name: 'QuotaExceededError' });
+    for (const op of ['importData', 'importAsChild']) {
+      assert.throws(() => g.S[op]('{"stars": 3}'), { message: 'Yedek yüklenemedi: cihazda yer yok.' }, op);
+    }
     restore();
     assert.equal(g.S.get(), rec);
-    assert.equal(g.window.localStorage.getItem(KEY), before);
+    assert.deepEqual(dump(g), before);
   });
 
   test('a backup holding only stars gives a default record with those stars', () => {

@@ -28,6 +28,15 @@
   const MAKER_URL = 'https://www.tarvento.com'; // the same: a copy, compared
   const BLOB_KEEP_MS = 2000;
   const READ_FAILED = 'okuma hatası';
+  // The store's words for a text that is not JSON, given here to a file too big to be one.
+  const NOT_BACKUP = 'Bu dosya bir Kipra Zunto yedeği değil ya da yarım kalmış.';
+  // Far above any real backup, which stays under a megabyte: all the records
+  // of a computer together live in the browser's local storage, about five
+  // million characters for the game's address, and a backup is one record, or
+  // all of them, written indented. A bigger file is some other file chosen by
+  // mistake; it is refused before it is read, so that reading a hundred
+  // megabytes neither holds the page nor fills a tablet's memory.
+  const BACKUP_MAX_BYTES = 32 * 1024 * 1024;
 
   let tab = 'ozet';
 
@@ -743,6 +752,7 @@
   // The browser's own words for a file it could not read mean nothing to a
   // parent; a text that is read but refused keeps its reason.
   function readText(f) {
+    if (f.size > BACKUP_MAX_BYTES) return Promise.reject(new Error(NOT_BACKUP));
     const reading = typeof f.text === 'function' ? Promise.resolve().then(() => f.text()) : new Promise((resolve, reject) => {
       const fr = new FileReader();
       fr.onload = () => resolve(String(fr.result));
@@ -752,23 +762,26 @@
     return reading.catch(() => { throw new Error(READ_FAILED); });
   }
 
-  // A household's file adds its children; one child's backup replaces the
-  // current record, and with several children the adult first says whose.
+  // A household's file adds its children; for one child's backup the adult
+  // first says where it goes. A file that cannot be read, or is no backup, is
+  // "Dosya okunamadı"; a good one that cannot be taken (the device full, too
+  // many children) is told in the store's own words.
   function restore(f) {
+    const unread = (e) => { window.alert('Dosya okunamadı: ' + errText(e)); };
     return readText(f).then((text) => {
-      const b = KZ.store.readBackup(text);
-      if (b.family) {
-        KZ.store.importFamily(text);
-        restored();
-      } else if (manyKids()) {
-        return whereTo(text, b.record);
-      } else {
-        KZ.store.importData(text);
-        restored();
+      let b;
+      try {
+        b = KZ.store.readBackup(text);
+      } catch (e) {
+        unread(e);
+        return null;
       }
+      if (!b.family) return whereTo(text, b.record);
+      KZ.store.importFamily(text);
+      restored();
       return null;
-    }).catch((e) => {
-      window.alert('Dosya okunamadı: ' + errText(e));
+    }, unread).catch((e) => {
+      window.alert(errText(e));
     });
   }
 

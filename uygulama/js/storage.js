@@ -836,18 +836,77 @@
     return JSON.stringify(exportObj(newest()), null, 1);
   }
 
+  // One child's backup in place of the current child's record.
   function importData(text) {
-    var parsed = JSON.parse(String(text));
-    if (!isObj(parsed) || !own(parsed, 'stars')) throw new Error('Geçersiz yedek dosyası');
-    var rec = fromStored(parsed);
+    var b = readBackup(text);
+    if (b.family) throw new Error(INVALID_BACKUP);
     // Written before it becomes current: if storage refuses it, nothing changes.
-    var written = JSON.stringify(rec);
-    window.localStorage.setItem(keyOf(current), written);
-    record = rec;
+    var written = JSON.stringify(b.record);
+    try {
+      window.localStorage.setItem(keyOf(current), written);
+    } catch (e) {
+      throw new Error(FAIL_RESTORE);
+    }
+    record = b.record;
     wrote(written);
     syncList();
     return record;
   }
+
+  // ---- Backup check ----------------------------------------------------------------
+  // A stored record is repaired into shape when it is loaded; a backup is not.
+  // It is about to replace a child's record, so a member the game writes that
+  // holds the wrong kind of value (a count written as text, 1e999 that the
+  // parser gives as Infinity, a list where a map belongs) means the file is not
+  // what the game wrote, and repairing it would quietly turn the child's stars
+  // into 0: the file is refused whole. A member that is absent (an older
+  // backup) takes its default and a number out of range is kept to its limits,
+  // as on load; members the game does not know are not checked.
+
+  function isBool(v) { return typeof v === 'boolean'; }
+  function isText(v) { return typeof v === 'string'; }
+  function orNull(ok) { return function (v) { return v === null || ok(v); }; }
+  function listOf(ok) { return function (v) { return Array.isArray(v) && v.every(ok); }; }
+  function mapOf(ok) {
+    return function (v) { return isObj(v) && keys(v).every(function (k) { return ok(v[k]); }); };
+  }
+  // An object each of whose members named in `table` is absent or of its kind.
+  function shape(table) {
+    return function (v) {
+      return isObj(v) && Object.keys(table).every(function (k) { return !own(v, k) || table[k](v[k]); });
+    };
+  }
+
+  // Every member the game writes, and the members of the objects it holds.
+  var BACKUP_SHAPE = shape({
+    version: num,
+    created: num,
+    child: shape({ name: isText, companion: isText }),
+    onboarded: isBool,
+    stars: num,
+    totalCorrect: num,
+    totalWrong: num,
+    unlocked: num,
+    badges: mapOf(num),
+    levelEase: mapOf(num),
+    levelPlays: mapOf(num),
+    items: mapOf(shape({ c: num, w: num, last: num })),
+    days: mapOf(shape({ sec: num, c: num, w: num, stars: num })),
+    history: listOf(shape({
+      t: num, mode: isText, level: orNull(num), c: num, w: num, total: num, sec: num,
+      passed: orNull(isBool), stars: num
+    })),
+    storiesRead: mapOf(num),
+    seenChars: listOf(isText),
+    settings: shape({
+      passPct: num, rate: num, audioV: num, sfx: isBool, praise: isBool, lowercase: isBool,
+      voiceURI: isText, ttsMap: mapOf(isText)
+    })
+  });
+
+  // One child's record as a backup holds it: an object with its stars, every
+  // member the game writes of its kind.
+  function backupRecordOk(v) { return isObj(v) && own(v, 'stars') && BACKUP_SHAPE(v); }
 
   // ---- Children: operations ----------------------------------------------------------
   // Each writes what it changes before anything in memory changes, and undoes
@@ -1023,7 +1082,14 @@
   }
 
   var FAMILY_FORMAT = 'kipra-zunto-aile';
-  var FAIL_RESTORE = 'kayıt yapılamadı';
+  // The file was good: the adult must learn that the device is full, not that
+  // the file could not be read.
+  var FAIL_RESTORE = 'Yedek yüklenemedi: cihazda yer yok.';
+  // Shown after "Dosya okunamadı: ". The parser's own words ("Unexpected end of
+  // JSON input") are English and say nothing to a parent: a text that is not
+  // JSON is another file, or one cut short on its way.
+  var NOT_BACKUP = 'Bu dosya bir Kipra Zunto yedeği değil ya da yarım kalmış.';
+  var INVALID_BACKUP = 'Geçersiz yedek dosyası';
 
   // The household backup: every child's record, each as its own backup would
   // hold it, in the parent's order.
@@ -1036,15 +1102,23 @@
   }
 
   // What a backup text holds, checked: { family: false, record } for one
-  // child's backup, { family: true, records } for a household's. Throws the
-  // parser's error, or "Geçersiz yedek dosyası".
+  // child's backup, { family: true, records } for a household's, every record
+  // whole. Throws NOT_BACKUP for a text that is not JSON, else INVALID_BACKUP.
   function readBackup(text) {
-    var parsed = JSON.parse(String(text));
-    var invalid = new Error('Geçersiz yedek dosyası');
+    var parsed;
+    try {
+      parsed = JSON.parse(String(text));
+    } catch (e) {
+      throw new Error(NOT_BACKUP);
+    }
+    var invalid = new Error(INVALID_BACKUP);
     if (!isObj(parsed)) throw invalid;
-    if (own(parsed, 'stars')) return { family: false, record: fromStored(parsed) };
+    if (own(parsed, 'stars')) {
+      if (!backupRecordOk(parsed)) throw invalid;
+      return { family: false, record: fromStored(parsed) };
+    }
     if (parsed.format !== FAMILY_FORMAT || !Array.isArray(parsed.children) || !parsed.children.length) throw invalid;
-    if (!parsed.children.every(function (r) { return isObj(r) && own(r, 'stars'); })) throw invalid;
+    if (!parsed.children.every(backupRecordOk)) throw invalid;
     return { family: true, records: parsed.children.map(fromStored) };
   }
 
@@ -1103,7 +1177,7 @@
   // One child's backup added as a further child; the current child stays.
   function importAsChild(text) {
     var b = readBackup(text);
-    if (b.family) throw new Error('Geçersiz yedek dosyası');
+    if (b.family) throw new Error(INVALID_BACKUP);
     if (list().entries.length >= CHILD_MAX) throw new Error('En fazla ' + CHILD_MAX + ' çocuk eklenebilir.');
     return writeChildren([b.record])[0];
   }
@@ -1114,7 +1188,7 @@
   // Returns how many children the file brought.
   function importFamily(text) {
     var b = readBackup(text);
-    if (!b.family) throw new Error('Geçersiz yedek dosyası');
+    if (!b.family) throw new Error(INVALID_BACKUP);
     var present = list().entries;
     var takeOver = present.length === 1 && unplayed(get());
     var fit = CHILD_MAX - present.length + (takeOver ? 1 : 0);

@@ -217,6 +217,8 @@
     m.el.querySelector('[data-act="here"]').addEventListener('click', () => {
       KZ.store.playHere();
       m.close();
+      // The voice is a setting of the record, which the other window may have changed.
+      try { KZ.audio.pickVoice(); } catch (e) { /* the next utterance chooses again */ }
       // A screen drawn from the record may be behind what the other window did;
       // a round (or its end) goes on as it was, its changes added to the newest record.
       if (drawn && drawn.isConnected) go(shown);

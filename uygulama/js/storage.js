@@ -26,7 +26,6 @@
     'totalWrong', 'unlocked', 'badges', 'levelEase', 'levelPlays', 'items', 'days', 'history',
     'storiesRead', 'seenChars', 'settings'];
   var CHILD_ORDER = ['name', 'companion'];
-  var SETTINGS_ORDER = ['passPct', 'rate', 'audioV', 'sfx', 'praise', 'lowercase', 'voiceURI', 'ttsMap'];
   var HISTORY_ORDER = ['t', 'mode', 'level', 'c', 'w', 'total', 'sec', 'passed', 'stars'];
 
   var record = null;
@@ -169,8 +168,62 @@
 
   function defaultChild() { return { name: '', companion: 'kedi' }; }
 
+  // ---- The adult's settings: one row each --------------------------------------
+  // A setting is one row here and its control in the panel; its default, the
+  // load's repair, what setSetting takes, the household copy, the backup's order
+  // and the tests all follow from the row.
+  //   name    member of `settings` (the rows are in the record's order)
+  //   kind    what it holds, and with that how a stored value is repaired and
+  //           which values setSetting takes (SETTING_KINDS below)
+  //   dflt    the value of a record that has none
+  //   min/max the range of a number; a value beyond it is kept at the limit
+  //   shared  "Bu ayarları bütün çocuklara uygula" copies it into every child
+  //   fix     (optional) a repair of its own instead of the kind's
+  var SETTINGS = [
+    { name: 'passPct', kind: 'int', dflt: 70, min: 1, max: 100, shared: true },
+    // The speech engine accepts rates from 0.1 to 10 only.
+    { name: 'rate', kind: 'number', dflt: 1, min: 0.1, max: 10, shared: true },
+    // Marks the speech handling the record was written for; see fixSettings.
+    { name: 'audioV', kind: 'fixed', dflt: 2 },
+    { name: 'sfx', kind: 'bool', dflt: true, shared: true },
+    { name: 'praise', kind: 'bool', dflt: true, shared: true },
+    { name: 'lowercase', kind: 'bool', dflt: false, shared: true },
+    { name: 'voiceURI', kind: 'text', dflt: '', shared: true },
+    { name: 'ttsMap', kind: 'textMap', dflt: {}, shared: true }
+  ];
+
+  function isBool(v) { return typeof v === 'boolean'; }
+  function isText(v) { return typeof v === 'string'; }
+  function textOrDrop(x) { return typeof x === 'string' ? x : undefined; }
+
+  // ok: whether setSetting takes a value (none: the adult cannot set it);
+  // fix: the load's repair of a stored value, given the row.
+  var SETTING_KINDS = {
+    int: { ok: num, fix: function (v, row) { return clampInt(v, row.min, row.max, row.dflt); } },
+    number: {
+      ok: num,
+      fix: function (v, row) { return num(v) ? Math.min(row.max, Math.max(row.min, v)) : row.dflt; }
+    },
+    bool: { ok: isBool, fix: function (v, row) { return bool(v, row.dflt); } },
+    text: { ok: isText, fix: function (v, row) { return str(v, row.dflt); } },
+    textMap: { ok: isObj, fix: function (v) { return map(v, anyKey, textOrDrop); } },
+    fixed: { ok: null, fix: function (v, row) { return row.dflt; } }
+  };
+
+  var SETTINGS_ORDER = SETTINGS.map(function (row) { return row.name; });
+  var SETTING_ROW = {};
+  SETTINGS.forEach(function (row) { SETTING_ROW[row.name] = row; });
+
+  function settingOk(row) { return SETTING_KINDS[row.kind].ok; }
+
+  function repairSetting(row, v) {
+    return row.fix ? row.fix(v, row) : SETTING_KINDS[row.kind].fix(v, row);
+  }
+
   function defaultSettings() {
-    return { passPct: 70, rate: 1, audioV: 2, sfx: true, praise: true, lowercase: false, voiceURI: '', ttsMap: {} };
+    var s = {};
+    SETTINGS.forEach(function (row) { s[row.name] = isObj(row.dflt) ? Object.assign({}, row.dflt) : row.dflt; });
+    return s;
   }
 
   function defaults() {
@@ -208,19 +261,11 @@
   function fixSettings(v) {
     var s = defaultSettings();
     if (!isObj(v)) return s;
-    keys(v).forEach(function (k) { if (SETTINGS_ORDER.indexOf(k) < 0) s[k] = clean(v[k], 1); });
-    s.passPct = clampInt(v.passPct, 1, 100, s.passPct);
-    // The speech engine accepts rates from 0.1 to 10 only.
-    s.rate = num(v.rate) ? Math.min(10, Math.max(0.1, v.rate)) : s.rate;
-    s.sfx = bool(v.sfx, s.sfx);
-    s.praise = bool(v.praise, s.praise);
-    s.lowercase = bool(v.lowercase, s.lowercase);
-    s.voiceURI = str(v.voiceURI, s.voiceURI);
-    s.ttsMap = map(v.ttsMap, anyKey, function (x) { return typeof x === 'string' ? x : undefined; });
+    keys(v).forEach(function (k) { if (!own(SETTING_ROW, k)) s[k] = clean(v[k], 1); });
+    SETTINGS.forEach(function (row) { s[row.name] = repairSetting(row, v[row.name]); });
     // Records written with older speech settings had rates tuned for another
     // voice handling; they start again from the normal rate.
     if (own(v, 'audioV') && v.audioV !== 2) s.rate = 1;
-    s.audioV = 2;
     return s;
   }
 
@@ -699,26 +744,13 @@
     return first;
   }
 
-  // The settings an adult may change; audioV only marks the speech handling
-  // the record was written for.
-  var SETTABLE = SETTINGS_ORDER.filter(function (k) { return k !== 'audioV'; });
-
   // A value of the wrong kind is refused: the old value stays and the caller
   // hears of it. A number beyond a limit is kept at the limit, as the load would.
-  var SETTING_OK = {
-    passPct: num,
-    rate: num,
-    sfx: function (v) { return typeof v === 'boolean'; },
-    praise: function (v) { return typeof v === 'boolean'; },
-    lowercase: function (v) { return typeof v === 'boolean'; },
-    voiceURI: function (v) { return typeof v === 'string'; },
-    ttsMap: isObj
-  };
-
   // Returns the value kept, which is the load repair's answer to the one given.
   function setSetting(name, value) {
-    if (SETTABLE.indexOf(name) < 0) throw new RangeError('Bilinmeyen ayar: ' + name);
-    if (!SETTING_OK[name](value)) throw new TypeError('Geçersiz ayar değeri: ' + name);
+    var row = own(SETTING_ROW, name) ? SETTING_ROW[name] : null;
+    if (!row || !settingOk(row)) throw new RangeError('Bilinmeyen ayar: ' + name);
+    if (!settingOk(row)(value)) throw new TypeError('Geçersiz ayar değeri: ' + name);
     var rec = newest();
     var s = Object.assign({}, isObj(rec.settings) ? rec.settings : {});
     s[name] = value;
@@ -1049,8 +1081,7 @@
 
   // ---- Children: settings and backups -----------------------------------------------
 
-  // The settings an adult may share between children (all but the speech
-  // handling's version mark).
+  // The settings an adult may share between children (the rows marked shared).
   function applySettingsToAll() {
     var from = fixSettings(newest().settings);
     var taken = [];
@@ -1067,7 +1098,7 @@
       var key = keyOf(e.id);
       var rec = e.id === current ? get() : fromStored(readStored(key));
       var s = fixSettings(rec.settings);
-      SETTABLE.forEach(function (k) { s[k] = clean(from[k], 1); });
+      SETTINGS.forEach(function (row) { if (row.shared) s[row.name] = clean(from[row.name], 1); });
       var text = storedText(Object.assign({}, rec, { settings: s }));
       if (e.id === current) mine = text;
       taken.push({ key: key, text: storedTextOf(key) });
@@ -1225,6 +1256,15 @@
     exportData: exportData,
     importData: importData,
     CHILD_MAX: CHILD_MAX,
+    // The settings table as the panel and the tests read it: each row's name,
+    // kind, default, range, whether the household copy takes it and whether
+    // setSetting does.
+    SETTINGS: SETTINGS.map(function (row) {
+      return Object.freeze({
+        name: row.name, kind: row.kind, dflt: row.dflt, min: row.min, max: row.max,
+        shared: !!row.shared, settable: !!settingOk(row)
+      });
+    }),
     childKey: keyOf,
     children: children,
     currentChild: currentChild,

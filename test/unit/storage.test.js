@@ -38,7 +38,8 @@ describe('load', () => {
     assert.equal(r.stars, 0);
     same(r.seenChars, ['kedi', 'kopek', 'tavsan']);
     same(r.child, { name: '', companion: 'kedi' });
-    same(r.settings, { passPct: 70, rate: 1, audioV: 2, sfx: true, praise: true, lowercase: false, voiceURI: '', ttsMap: {} });
+    same(r.settings, Object.fromEntries(g.S.SETTINGS.map((row) => [row.name, row.dflt])), 'each setting at its default');
+    assert.equal(r.settings.passPct, 70);
     assert.equal(r.created, g.clock.now);
     assert.equal(g.S.get(), r, 'get keeps returning the same record');
     assert.equal(g.stored(), null);
@@ -307,7 +308,7 @@ describe('reset, backup and restore', () => {
     same(Object.keys(back), ['version', 'created', 'child', 'onboarded', 'stars', 'totalCorrect',
       'totalWrong', 'unlocked', 'badges', 'levelEase', 'levelPlays', 'items', 'days', 'history',
       'storiesRead', 'seenChars', 'settings', 'extra']);
-    same(Object.keys(back.settings), ['passPct', 'rate', 'audioV', 'sfx', 'praise', 'lowercase', 'voiceURI', 'ttsMap']);
+    same(Object.keys(back.settings), g.S.SETTINGS.map((row) => row.name), 'the settings table\'s order');
     same(Object.keys(back.badges), ['1', '2']);
     same(Object.keys(back.levelEase), ['1', '3']);
     assert.equal(Object.keys(back.history[0])[0], 't');

@@ -4,9 +4,8 @@
 // record that storage does not hold.
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
-const path = require('node:path');
-const { loadGame, seeded, ROOT } = require('../helpers/game');
+const { loadGame, seeded } = require('../helpers/game');
+const { members, pattern, scan } = require('../tools/record-writes');
 
 const KEY = 'kipraZunto.v1';
 const plain = (v) => JSON.parse(JSON.stringify(v));
@@ -21,6 +20,67 @@ function game(record) {
   };
   return g;
 }
+
+// ---- The settings, as the store's table has them --------------------------------
+// Values of each kind of setting: some it keeps as they are, some of another kind
+// that setSetting refuses, and what a repaired value must be. A setting of a new
+// kind needs its row here; one of a known kind needs nothing.
+const settingRows = () => loadGame({ upTo: 'storage' }).KZ.store.SETTINGS;
+const inRange = (v, r) => typeof v === 'number' && Number.isFinite(v) && v >= r.min && v <= r.max;
+const KINDS = {
+  int: { good: (r) => [r.min, r.dflt, r.max, Math.round((r.min + r.max) / 2)], valid: (v, r) => Number.isInteger(v) && inRange(v, r) },
+  number: { good: (r) => [r.min, r.dflt, r.max, (r.min + r.max) / 2], valid: inRange },
+  bool: { good: () => [true, false], valid: (v) => typeof v === 'boolean' },
+  text: { good: () => ['', 'tolga', 'emel'], valid: (v) => typeof v === 'string' },
+  textMap: {
+    good: () => [{}, { M: 'mmm' }, { B: 'bı', A: 'aa' }],
+    valid: (v) => v !== null && typeof v === 'object' && !Array.isArray(v) && Object.values(v).every((x) => typeof x === 'string'),
+  },
+  fixed: { good: (r) => [r.dflt], valid: (v, r) => v === r.dflt },
+};
+const WRONG = { int: ['80', null, true], number: [null, '1', {}], bool: ['evet', 1, undefined], text: [5, null, {}], textMap: ['M=mmm', null, [1]] };
+function good(row) {
+  assert.ok(KINDS[row.kind], 'no test values for settings of kind ' + row.kind + ' (' + row.name + ')');
+  return KINDS[row.kind].good(row);
+}
+
+test('every setting is kept valid by the repair, whatever is stored or set, and copied by the household copy as its row says', () => {
+  const rows = settingRows();
+  assert.ok(rows.length > 0);
+  for (const row of rows) {
+    const kind = KINDS[row.kind];
+    assert.ok(kind, 'no test values for settings of kind ' + row.kind + ' (' + row.name + ')');
+    for (const v of ODD.concat(kind.good(row), WRONG[row.kind] || [])) {
+      const what = row.name + ' = ' + JSON.stringify(v);
+      const g = game({ settings: { [row.name]: v } });
+      const loaded = g.S.get().settings[row.name];
+      assert.ok(kind.valid(loaded, row), what + ': loaded as ' + JSON.stringify(loaded));
+      if (row.settable) {
+        let kept;
+        try { kept = g.S.setSetting(row.name, v); } catch (e) {
+          assert.match(e.message, /^Geçersiz ayar değeri/, what);
+          continue;
+        }
+        assert.ok(kind.valid(kept, row), what + ': set as ' + JSON.stringify(kept));
+        assert.deepEqual(g.stored().settings[row.name], plain(kept), what + ': stored');
+      }
+    }
+    for (const v of kind.good(row)) {
+      const g = game({ settings: { [row.name]: v } });
+      assert.deepEqual(plain(g.S.get().settings[row.name]), plain(v), row.name + ' keeps ' + JSON.stringify(v));
+    }
+  }
+  // The household copy: a shared setting reaches the other child, one that is not stays its own.
+  const g = game({ settings: Object.fromEntries(rows.map((r) => [r.name, good(r).at(-1)])) });
+  const other = g.S.addChild();
+  const mine = plain(g.S.get().settings);
+  g.S.useChild('');
+  g.S.applySettingsToAll();
+  const theirs = JSON.parse(g.window.localStorage.getItem(KEY + '.' + other)).settings;
+  for (const row of rows) {
+    if (row.shared) assert.deepEqual(theirs[row.name], mine[row.name], row.name + ' is copied');
+  }
+});
 
 test('each operation keeps what it was given, as the load repair would keep it, and writes it', () => {
   const story = (g) => g.S.markStoryRead('ela-kedi');
@@ -98,21 +158,22 @@ test('each operation keeps what it was given, as the load repair would keep it, 
     assert.deepEqual(g.stored(), plain(g.S.get()), what + ': storage holds the record');
   }
   // A value of the wrong kind is refused: the old value stays, in memory and in storage.
-  const refused = [
-    ['passPct', '80', 90], ['rate', null, 0.8], ['sfx', 'evet', false], ['praise', 1, false],
-    ['lowercase', undefined, true], ['voiceURI', 5, 'tolga'], ['ttsMap', 'M=mmm', { B: 'bı' }],
-  ];
-  for (const [name, value, old] of refused) {
-    const r = game({ stars: 0, settings: { passPct: 90, rate: 0.8, sfx: false, praise: false, lowercase: true,
-      voiceURI: 'tolga', ttsMap: { B: 'bı' } } });
-    r.S.save();
-    const before = r.window.localStorage.getItem(KEY);
-    assert.throws(() => r.S.setSetting(name, value), { message: 'Geçersiz ayar değeri: ' + name }, name);
-    assert.deepEqual(plain(r.S.get().settings[name]), old, name);
-    assert.equal(r.window.localStorage.getItem(KEY), before, name);
+  const rows = settingRows();
+  const old = Object.fromEntries(rows.filter((r) => r.settable).map((r) => [r.name, good(r).at(-1)]));
+  for (const row of rows.filter((r) => r.settable)) {
+    for (const value of WRONG[row.kind]) {
+      const r = game({ stars: 0, settings: old });
+      r.S.save();
+      const before = r.window.localStorage.getItem(KEY);
+      assert.throws(() => r.S.setSetting(row.name, value), { message: 'Geçersiz ayar değeri: ' + row.name }, row.name);
+      assert.deepEqual(plain(r.S.get().settings[row.name]), old[row.name], row.name);
+      assert.equal(r.window.localStorage.getItem(KEY), before, row.name);
+    }
   }
   const g = game();
-  assert.throws(() => g.S.setSetting('audioV', 1), /Bilinmeyen ayar: audioV/);
+  for (const row of rows.filter((r) => !r.settable)) {
+    assert.throws(() => g.S.setSetting(row.name, row.dflt), new RegExp('Bilinmeyen ayar: ' + row.name));
+  }
   assert.throws(() => g.S.setSetting('__proto__', {}), /Bilinmeyen ayar/);
   assert.equal(g.stored(), null, 'a refused setting writes nothing');
 });
@@ -124,11 +185,8 @@ const ODD = [undefined, null, NaN, Infinity, -Infinity, -1, 0, 0.4, 2.5, 7, 8, 9
   '3', '', ' ', '<b>x</b>', 'İğ ş', '__proto__', 'constructor', true, false, {}, [], [1, 'a'],
   { a: { b: { c: 1 } } }];
 const LEVELS = [1, 2, 3, 4, 5, 6, 7, '4', 0, 8, -2, 2.5, null, NaN, 'x'];
-const SETTINGS = ['passPct', 'rate', 'sfx', 'praise', 'lowercase', 'voiceURI', 'ttsMap'];
-const GOOD = {
-  passPct: [50, 70, 80, 90, 100], rate: [0.5, 0.85, 1, 1.3], sfx: [true, false], praise: [true, false],
-  lowercase: [true, false], voiceURI: ['', 'tolga', 'emel'], ttsMap: [{}, { M: 'mmm' }, { B: 'bı', A: 'aa' }],
-};
+const SETTINGS = settingRows().filter((r) => r.settable);
+const GOOD = Object.fromEntries(SETTINGS.map((r) => [r.name, good(r)]));
 
 function chooser(rnd) {
   const one = (list) => list[Math.floor(rnd() * list.length)];
@@ -162,7 +220,7 @@ const OPS = [
   ['markStoryRead', (g, c) => g.S.markStoryRead(c.mostly(['ela-kedi', 'ari-viz', 'top'])), true],
   // A refused value writes nothing (the op then returns false).
   ['setSetting', (g, c) => {
-    const n = c.one(SETTINGS);
+    const n = c.one(SETTINGS).name;
     try { g.S.setSetting(n, c.mostly(GOOD[n])); } catch (e) {
       if (!/^Geçersiz ayar değeri/.test(e.message)) throw e;
       return false;
@@ -231,20 +289,8 @@ test('random sequences of operations leave a record the load repair keeps and st
 
 // ---- One writer ---------------------------------------------------------------
 
-// An assignment, an increment, a delete or an array change applied to a
-// member named like one of the record's (or of its child and settings), on
-// any object. The same pattern serves grep:
-//   grep -nE '<WRITE>' uygulama/js/*.js | grep -v -e '^uygulama/js/storage.js:' -e '// not the record'
-// A line that writes an object of its own with such a member name says so
-// with the comment "// not the record".
-const WRITE = '\\.(version|created|child|onboarded|stars|totalCorrect|totalWrong|unlocked|badges|levelEase|' +
-  'levelPlays|items|days|history|storiesRead|seenChars|settings|companion|passPct|audioV|sfx|praise|lowercase|' +
-  'voiceURI|ttsMap)\\b(\\.[A-Za-z_$][A-Za-z0-9_$]*|\\[[^;=]*\\])* *([-+*/%]?=[^=]|\\+\\+|--)' +
-  '|delete\\b[^;]*\\.(ttsMap|storiesRead|badges|levelEase|levelPlays|items|days)\\b' +
-  '|\\.(history|seenChars)\\.(push|unshift|splice|pop|shift|sort|reverse|fill)\\(';
-
 test('no script but storage.js writes the record', () => {
-  const re = new RegExp(WRITE);
+  const re = pattern();
   const writes = [
     'cur.child.companion = choice;', 'rec().settings[f] = !!e.target.checked;', 'rec().unlocked = Number(v);',
     'delete s.ttsMap[letter];', 'else s.ttsMap[letter] = t;', 'rec.levelPlays[levelId] = n + 1;',
@@ -252,17 +298,15 @@ test('no script but storage.js writes the record', () => {
     'KZ.store.get().seenChars.push(id);', 'rec().settings.rate = v;', 'cur.onboarded = true;',
   ];
   const reads = [
-    'if (rec.unlocked === 3) go();', 'const s = rec().settings;', 'u.rate = rateFor(base);',
+    'if (rec.unlocked === 3) go();', 'const s = rec().settings;',
     'const open = l.id <= Number(r.unlocked);', 'x.badges[key] !== undefined', 'KZ.store.setCompanion(c.id);',
   ];
   for (const line of writes) assert.ok(re.test(line), 'not seen as a write: ' + line);
   for (const line of reads) assert.ok(!re.test(line), 'seen as a write: ' + line);
-  const dir = path.join(ROOT, 'js');
-  const found = [];
-  for (const file of fs.readdirSync(dir).filter((f) => f.endsWith('.js') && f !== 'storage.js')) {
-    fs.readFileSync(path.join(dir, file), 'utf8').split('\n').forEach((line, i) => {
-      if (re.test(line) && !line.includes('// not the record')) found.push(file + ':' + (i + 1) + ': ' + line.trim());
-    });
+  // Every member and setting of the default record is one the check looks for.
+  const m = members();
+  for (const name of ['stars', 'history', 'companion'].concat(settingRows().map((r) => r.name))) {
+    assert.ok(m.names.includes(name), name + ' is checked');
   }
-  assert.deepEqual(found, []);
+  assert.deepEqual(scan(re), []);
 });

@@ -161,7 +161,7 @@
       }
       u.lang = (job.voice && job.voice.lang) || 'tr-TR';
       u.volume = 1;
-      u.rate = rateFor(job.base);
+      u.rate = rateFor(job.base); // not the record
       return u;
     } catch (e) {
       return null;

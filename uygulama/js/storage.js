@@ -895,8 +895,6 @@
   // backup) takes its default and a number out of range is kept to its limits,
   // as on load; members the game does not know are not checked.
 
-  function isBool(v) { return typeof v === 'boolean'; }
-  function isText(v) { return typeof v === 'string'; }
   function orNull(ok) { return function (v) { return v === null || ok(v); }; }
   function listOf(ok) { return function (v) { return Array.isArray(v) && v.every(ok); }; }
   function mapOf(ok) {
@@ -910,6 +908,14 @@
   }
 
   // Every member the game writes, and the members of the objects it holds.
+  // What each setting of a backup must hold, by its kind in the settings table.
+  function settingsShape() {
+    var byKind = { int: num, number: num, bool: isBool, text: isText, textMap: mapOf(isText), fixed: num };
+    var out = {};
+    SETTINGS.forEach(function (row) { out[row.name] = byKind[row.kind]; });
+    return out;
+  }
+
   var BACKUP_SHAPE = shape({
     version: num,
     created: num,
@@ -930,10 +936,7 @@
     })),
     storiesRead: mapOf(num),
     seenChars: listOf(isText),
-    settings: shape({
-      passPct: num, rate: num, audioV: num, sfx: isBool, praise: isBool, lowercase: isBool,
-      voiceURI: isText, ttsMap: mapOf(isText)
-    })
+    settings: shape(settingsShape())
   });
 
   // One child's record as a backup holds it: an object with its stars, every

@@ -73,16 +73,14 @@ describe('text helpers', () => {
     assert.equal(ui.el('just text'), null);
   });
 
-  test('$ and $$ look up in the page or below a root; $$ gives a real list', () => {
+  test('$$ looks up in the page or below a root and gives a real list', () => {
     const { ui, document } = setup();
     document.body.insertAdjacentHTML('beforeend', '<div id="r"><i class="q">1</i><i class="q">2</i></div><i class="q">3</i>');
     const all = ui.$$('.q');
     assert.ok(Array.isArray(all));
     assert.deepEqual([...all].map((n) => n.textContent), ['1', '2', '3']);
-    const root = ui.$('#r');
-    assert.deepEqual([...ui.$$('.q', root)].map((n) => n.textContent), ['1', '2']);
-    assert.equal(ui.$('.q', root).textContent, '1');
-    assert.equal(ui.$('.none'), null);
+    assert.deepEqual([...ui.$$('.q', document.getElementById('r'))].map((n) => n.textContent), ['1', '2']);
+    assert.equal(ui.$$('.none').length, 0);
   });
 
   test('shuffle returns a new permutation, never touches its input, and is uniform', () => {

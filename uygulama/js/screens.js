@@ -612,23 +612,23 @@
 
   // The round-end view as data: texts, and the two sentences with a bold part
   // as fragments made here.
-  function endView(done, r) {
+  function endView(done, result) {
     const L = done.levelId ? levelById(done.levelId) : null;
     const buddy = KZ.ui.companion();
     const stars = Number(done.stars) || 0;
-    if (L && r.passed) {
+    if (L && result.passed) {
       const last = L.id >= 7;
       const nextL = last ? null : levelById(L.id + 1);
       return {
         sfx: 'win', confetti: 120, emoji: L.badge.e, pop: true,
-        head: r.firstBadge ? 'Yeni rozet: ' + L.badge.n + '!' : 'Seviye ' + L.id + ' tamam!',
-        stars: stars + ' yıldız + ' + (Number(r.bonus) || 0) + ' bonus yıldız kazandın! ⭐',
+        head: result.firstBadge ? 'Yeni rozet: ' + L.badge.n + '!' : 'Seviye ' + L.id + ' tamam!',
+        stars: stars + ' yıldız + ' + (Number(result.bonus) || 0) + ' bonus yıldız kazandın! ⭐',
         more: last
           ? html`Bütün seviyeleri bitirdin! Artık bir <b>Baş Dedektif</b>sin! 🏆`
           : html`Seviye ${L.id + 1} açıldı: <b>${nextL ? nextL.name : ''}</b> ${nextL ? nextL.emoji : ''}`,
         first: last ? null : { label: 'Sonraki seviye ▶', run: () => KZ.session.startLevel(L.id + 1) },
         second: { label: '🗺️ Haritaya dön', run: () => KZ.app.go('map') },
-        speak: r.firstBadge ? 'Tebrikler! ' + L.badge.n + ' rozetini kazandın!' : 'Tebrikler!',
+        speak: result.firstBadge ? 'Tebrikler! ' + L.badge.n + ' rozetini kazandın!' : 'Tebrikler!',
       };
     }
     if (L) {
@@ -656,8 +656,8 @@
     };
   }
 
-  function sessionEnd(done, r) {
-    const v = endView(done, r);
+  function sessionEnd(done, result) {
+    const v = endView(done, result);
     KZ.audio.sfx(v.sfx);
     if (v.confetti) KZ.ui.confetti(v.confetti);
     KZ.audio.text(v.speak);
@@ -678,7 +678,7 @@
     onClick(root, '[data-act="second"]', v.second.run);
     // The stars are the child's either way; the adult must know they were not kept.
     KZ.ui.saveWarning();
-    const newly = (r && r.newly) || [];
+    const newly = (result && result.newly) || [];
     const still = sameChild();
     if (newly.length) window.setTimeout(() => { if (still()) unlockPopup(newly); }, 900);
   }

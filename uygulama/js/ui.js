@@ -4,10 +4,6 @@
 
   // ---------------------------------------------------------------- lookups
 
-  function $(sel, root) {
-    return (root || document).querySelector(sel);
-  }
-
   function $$(sel, root) {
     return Array.prototype.slice.call((root || document).querySelectorAll(sel));
   }
@@ -744,7 +740,6 @@
   }
 
   KZ.ui = {
-    $: $,
     $$: $$,
     el: el,
     shuffle: shuffle,

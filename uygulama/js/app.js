@@ -133,6 +133,13 @@
     return 'windows';
   }
 
+  // The steps to a Turkish voice in the Windows settings, as a fragment: the one
+  // wording of it that the advisory, the summary and the studio all show.
+  function windowsVoiceWay() {
+    const html = KZ.ui.html;
+    return html`<b>Ayarlar</b> → <b>Saat ve dil</b> → <b>Konuşma</b> → <b>Ses ekle</b> → <b>Türkçe</b>`;
+  }
+
   // The steps to a Turkish voice on this system, as a fragment; null on Windows.
   function voiceWay() {
     const html = KZ.ui.html;
@@ -166,7 +173,7 @@
       : html`Programı <b>Microsoft Edge</b> ile açın: ZIP klasöründeki <b>Kurulum.bat</b> ile kurun ya da kurmadan denemek için <b>Kurmadan_Dene.bat</b> ile açın. Edge'in doğal Türkçe sesleri (<b>Emel</b>, <b>Ahmet</b>) çok nettir. İnternet gerekir.`;
     return [
       first,
-      html`Windows'a Türkçe ses ekleyin (internetsiz de çalışır): <b>Ayarlar</b> → <b>Saat ve dil</b> → <b>Konuşma</b> → <b>Ses ekle</b> → <b>Türkçe</b>. Sonra programı yeniden açın.`,
+      html`Windows'a Türkçe ses ekleyin (internetsiz de çalışır): ${windowsVoiceWay()}. Sonra programı yeniden açın.`,
       html`Harfleri, heceleri ve kelimeleri kendi sesinizle kaydedin: <b>Veli Paneli</b> → <b>Ses Stüdyosu</b>.`,
     ];
   }
@@ -313,6 +320,6 @@
     web.start();
   }
 
-  KZ.app = { go, setActive, init, voiceCheck, voiceWay, storageKept };
+  KZ.app = { go, setActive, init, voiceCheck, voiceWay, windowsVoiceWay, storageKept };
   document.addEventListener('DOMContentLoaded', init);
 })();

@@ -19,10 +19,8 @@
   // A prompt spoken later must first check that its question is still open
   // (autoPlay below). Tones (sfx) are apart: they cut nothing.
   // Markup is written with html`...`, which escapes every value it is given;
-  // fmt and pic make markup of their own, marked trusted where it is made.
-  const html = (...parts) => ui().html(...parts);
-  const fmt = (v) => ui().trusted(ui().fmt(v));
-  const pic = (p, cls) => ui().trusted(ui().pic(p, cls));
+  // fmt and pic give the markup of their own as fragments.
+  const { html, fmt, pic } = KZ.ui.markup;
   const el = (fragment) => ui().el(String(fragment));
 
   function trLower(v) {

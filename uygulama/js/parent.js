@@ -52,8 +52,7 @@
   const currentKid = () => kids().find((c) => c.current) || (KZ.store.get().child);
 
   // Markup is written with html`...`, which escapes every value it is given.
-  const html = (...parts) => KZ.ui.html(...parts);
-  const join = (...parts) => KZ.ui.html`${parts}`;
+  const { html, join } = KZ.ui.markup;
   const rec = () => KZ.store.get();
   const own = (o, k) => !!o && typeof o === 'object' && Object.prototype.hasOwnProperty.call(o, k);
   const lowerTr = (s) => KZ.data.lowerTr(s);
@@ -224,7 +223,10 @@
     try { return A.voiceInfo() || {}; } catch (e) { return { available: false, voice: null, tr: [], list: [] }; }
   }
 
-  const NO_VOICE_WARNING = html`<div class="warn">⚠️ Bu bilgisayarda Türkçe otomatik ses bulunamadı. Harf seslerini <b>Ses Stüdyosu</b> sekmesinde kendi sesinizle kaydedin ya da Windows ayarlarından (<b>Saat ve dil</b> → <b>Konuşma</b>) Türkçe bir ses ekleyin.</div>`;
+  // The Windows settings' way to a Turkish voice, in the one wording the game has for it.
+  function windowsWay() {
+    return KZ.app.windowsVoiceWay();
+  }
 
   // This system's way to a Turkish voice when it is not Windows (the web app on a
   // tablet, a Chromebook, ...); null where the Windows advice holds.
@@ -234,7 +236,7 @@
 
   function noVoiceWarning() {
     const way = voiceWay();
-    if (!way) return NO_VOICE_WARNING;
+    if (!way) return html`<div class="warn">⚠️ Bu bilgisayarda Türkçe otomatik ses bulunamadı. Harf seslerini <b>Ses Stüdyosu</b> sekmesinde kendi sesinizle kaydedin ya da Windows ayarlarından Türkçe bir ses ekleyin: ${windowsWay()}.</div>`;
     return html`<div class="warn">⚠️ Bu cihazda Türkçe otomatik ses bulunamadı. Harf seslerini <b>Ses Stüdyosu</b> sekmesinde kendi sesinizle kaydedin ya da cihazın ayarlarından Türkçe bir ses ekleyin: ${way}.</div>`;
   }
 
@@ -426,17 +428,18 @@
       html`</div>`);
   }
 
-  const NO_TURKISH_VOICE = join(
-    html`<div class="warn">Bu bilgisayarda hiç Türkçe ses yok; Türkçe kelimeler yabancı bir aksanla okunur.`,
-    html`<p><b>Çözüm 1:</b> Programı <b>Kurulum.bat</b> ile kurun ve Microsoft Edge ile açın; Edge'in `,
-    html`doğal Türkçe sesleri o zaman gelir (internet gerekir).</p>`,
-    html`<p><b>Çözüm 2:</b> Windows ayarlarından Türkçe bir ses ekleyin: <b>Ayarlar</b> → <b>Saat ve dil</b> → `,
-    html`<b>Konuşma</b> → <b>Ses ekle</b> → <b>Türkçe</b>. İnternetsiz de çalışır.</p>`,
-    html`<p><b>Çözüm 3:</b> Aşağıdan harf seslerini kendi sesinizle kaydedin.</p>`,
-    html`</div>`);
+  function windowsNoTurkishVoice() {
+    return join(
+      html`<div class="warn">Bu bilgisayarda hiç Türkçe ses yok; Türkçe kelimeler yabancı bir aksanla okunur.`,
+      html`<p><b>Çözüm 1:</b> Programı <b>Kurulum.bat</b> ile kurun ve Microsoft Edge ile açın; Edge'in `,
+      html`doğal Türkçe sesleri o zaman gelir (internet gerekir).</p>`,
+      html`<p><b>Çözüm 2:</b> Windows ayarlarından Türkçe bir ses ekleyin: ${windowsWay()}. İnternetsiz de çalışır.</p>`,
+      html`<p><b>Çözüm 3:</b> Aşağıdan harf seslerini kendi sesinizle kaydedin.</p>`,
+      html`</div>`);
+  }
 
   function noTurkishVoice(way) {
-    if (!way) return NO_TURKISH_VOICE;
+    if (!way) return windowsNoTurkishVoice();
     return join(
       html`<div class="warn">Bu cihazda hiç Türkçe ses yok; Türkçe kelimeler yabancı bir aksanla okunur.`,
       html`<p><b>Çözüm 1:</b> Cihazın ayarlarından Türkçe bir ses ekleyin: ${way}. İnternetsiz de çalışır; `,

@@ -65,11 +65,8 @@
   // ---- small helpers ----
 
   // Markup is written with html`...`, which escapes every value it is given;
-  // fmt and pic make markup of their own, marked trusted where it is made.
-  const html = (...parts) => KZ.ui.html(...parts);
-  const join = (...parts) => KZ.ui.html`${parts}`;
-  const fmt = (v) => KZ.ui.trusted(KZ.ui.fmt(v));
-  const pic = (p, cls) => KZ.ui.trusted(KZ.ui.pic(p, cls));
+  // fmt and pic give the markup of their own as fragments.
+  const { html, join, fmt, pic } = KZ.ui.markup;
   const rec = () => KZ.store.get();
   const has = (map, key) => !!map && typeof map === 'object' && Object.prototype.hasOwnProperty.call(map, String(key));
   const lower = (s) => KZ.data.lowerTr(s);

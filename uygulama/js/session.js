@@ -75,8 +75,7 @@
 
   // KZ.ui is created before this module, so its helpers are always there.
   // Markup is written with html`...`, which escapes every value it is given.
-  const html = KZ.ui.html;
-  const join = function () { return html`${Array.prototype.slice.call(arguments)}`; };
+  const { html, join } = KZ.ui.markup;
   const shuffle = KZ.ui.shuffle;
   const pick = KZ.ui.pick;
   const wait = KZ.ui.wait;

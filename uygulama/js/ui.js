@@ -739,6 +739,16 @@
     return { reveal: function () { revealBoard(board); } };
   }
 
+  // What every screen and game writes its markup with: the template, a join of
+  // fragments, and fmt and pic as fragments (their markup is made here, so it is
+  // marked trusted here, once).
+  var writers = {
+    html: html,
+    join: function () { return html`${Array.prototype.slice.call(arguments)}`; },
+    fmt: function (v) { return trusted(fmt(v)); },
+    pic: function (p, cls) { return trusted(pic(p, cls)); }
+  };
+
   KZ.ui = {
     $$: $$,
     el: el,
@@ -749,6 +759,7 @@
     fmt: fmt,
     html: html,
     trusted: trusted,
+    markup: writers,
     locative: locative,
     pic: pic,
     companion: companion,

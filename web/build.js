@@ -71,10 +71,15 @@ function page(src, man) {
 
 const sha256 = (buf) => crypto.createHash('sha256').update(buf).digest('hex');
 
-function worker(files, ver) {
-  const sum = sha256(files.map(([f, h]) => f + ' ' + h + '\n').join(''));
+// The cache's name stands for every byte the worker serves and for the worker
+// itself: the served sw.js is the template with the list (and this name) put in,
+// so the template's own sum, the version and the list fix it whole, and two
+// builds that differ in any byte never share a cache.
+function worker(files, ver, template) {
+  const raw = fs.readFileSync(template);
+  const sum = sha256('worker ' + sha256(raw) + '\n' + files.map(([f, h]) => f + ' ' + h + '\n').join(''));
   const build = { cache: 'kipra-zunto-' + ver + '-' + sum.slice(0, 12), files };
-  const text = fs.readFileSync(path.join(WEB, 'sw.js'), 'utf8');
+  const text = raw.toString('utf8');
   const mark = '/* KZ-BUILD */ null';
   if (text.split(mark).length !== 2) fail('sw.js: yer tutucu tek değil');
   return { text: text.replace(mark, JSON.stringify(build)), cache: build.cache };
@@ -155,10 +160,11 @@ function writeAtomic(file, data) {
 
 /**
  * Builds the web app from `src` (default uygulama/) into `out`, and the ZIP
- * when `zipFile` is given. Returns { out, files, cache }: the files the worker
+ * when `zipFile` is given; `workerFile` is the worker's template (web/sw.js
+ * unless a test gives another). Returns { out, files, cache }: the files the worker
  * keeps, with their SHA-256, and the cache's name.
  */
-function build({ src = path.join(ROOT, 'uygulama'), out, zipFile } = {}) {
+function build({ src = path.join(ROOT, 'uygulama'), out, zipFile, workerFile = path.join(WEB, 'sw.js') } = {}) {
   if (!out) fail('çıktı klasörü verilmedi');
   const man = manifest(src);
   // The folder is emptied first; never one that holds something other than a build.
@@ -179,7 +185,7 @@ function build({ src = path.join(ROOT, 'uygulama'), out, zipFile } = {}) {
   fs.writeFileSync(path.join(out, 'index.html'), page(src, man));
   if (fs.existsSync(path.join(out, 'sw.js'))) fail('oyun klasöründe sw.js var: işçinin adıyla çakışır');
   const files = listFiles(out).map((f) => [f, sha256(fs.readFileSync(path.join(out, f)))]);
-  const sw = worker(files, version());
+  const sw = worker(files, version(), workerFile);
   fs.writeFileSync(path.join(out, 'sw.js'), sw.text);
   if (zipFile) writeAtomic(zipFile, zip(zipEntries(out, listFiles(out))));
   return { out, files, cache: sw.cache };

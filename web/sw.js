@@ -1,8 +1,9 @@
 'use strict';
 // The offline worker of the web build. Boring on purpose: one fixed list of the
-// game's own files, one cache named for the version and the files' contents,
-// answers from that cache, and nothing else fetched. `make web` writes the list
-// in place of the placeholder below; this file is never served as it stands.
+// game's own files, one cache named for the version, the files' contents and
+// this worker's own code, answers from that cache, and nothing else fetched.
+// `make web` writes the list in place of the placeholder below; this file is
+// never served as it stands.
 //
 // Every file is checked against the SHA-256 the build measured: a host caught
 // halfway through an upload (a new worker beside an old script) fails the
@@ -11,7 +12,11 @@
 //
 // A new build waits until the page asks it to take over (the page does so only
 // at a start or on the home screen, never inside a round), then deletes the
-// caches of every older build.
+// caches of every older build. Until then the running build's cache is never
+// touched: a failed installation leaves a cache it did not make as it was. A
+// running worker that finds files of its own missing (the browser clears
+// storage under pressure; an earlier version of this worker deleted them when
+// an installation failed) answers those from the network and stores them again.
 const BUILD = /* KZ-BUILD */ null;
 
 const PREFIX = 'kipra-zunto-';
@@ -36,13 +41,26 @@ async function fetchChecked(cache, url, sum) {
   await cache.put(url, new Response(body, { headers: type ? { 'Content-Type': type } : {} }));
 }
 
+// Fetches the given files into the cache, each checked; rejects with the first
+// failure once every fetch has ended, so nothing is stored after that.
+async function fetchAll(cache, list) {
+  const ends = await Promise.all(list.map(([url, sum]) => fetchChecked(cache, url, sum).then(() => null, (e) => e)));
+  const failed = ends.find((e) => e);
+  if (failed) throw failed;
+}
+
 async function fill() {
+  // A cache of this name already there holds this very list of files (the name
+  // stands for them): the running build's, when the same build is uploaded again
+  // in other bytes, or a waiting worker's. Its files are checked ones, so filling
+  // it again changes nothing of them, and a failure must leave it whole.
+  const made = !(await caches.has(BUILD.cache));
   const cache = await caches.open(BUILD.cache);
   try {
-    await Promise.all([...FILES].map(([url, sum]) => fetchChecked(cache, url, sum)));
+    await fetchAll(cache, [...FILES]);
   } catch (e) {
-    // Nothing of a half-fetched build stays behind; the next start tries again.
-    await caches.delete(BUILD.cache);
+    // Nothing of a half-fetched build of our own stays behind; the next start tries again.
+    if (made) await caches.delete(BUILD.cache);
     throw e;
   }
 }
@@ -53,8 +71,26 @@ async function dropOld() {
   }
 }
 
+// Stores again the files of this build its cache lacks, when the network has
+// them as the build made them. One mending at a time; a failed one is tried
+// again at the next answer the cache cannot give.
+let mending = null;
+function mend() {
+  if (!mending) {
+    mending = (async () => {
+      const cache = await caches.open(BUILD.cache);
+      const missing = [];
+      for (const [url, sum] of FILES) if (!(await cache.match(url))) missing.push([url, sum]);
+      await fetchAll(cache, missing);
+    })().catch(() => {}).then(() => { mending = null; });
+  }
+  return mending;
+}
+
 self.addEventListener('install', (e) => { e.waitUntil(fill()); });
-self.addEventListener('activate', (e) => { e.waitUntil(dropOld()); });
+// The check does not hold up the activation: with files missing and a slow
+// network, the pages would wait for it.
+self.addEventListener('activate', (e) => { e.waitUntil(dropOld()); mend(); });
 
 self.addEventListener('message', (e) => {
   if (e.data && e.data.type === 'kz-take-over') self.skipWaiting();
@@ -79,5 +115,9 @@ self.addEventListener('fetch', (e) => {
   if (!key) return;
   e.respondWith(caches.open(BUILD.cache)
     .then((cache) => cache.match(key))
-    .then((hit) => hit || fetch(e.request)));
+    .then((hit) => {
+      if (hit) return hit;
+      e.waitUntil(mend());
+      return fetch(e.request);
+    }));
 });

@@ -11,7 +11,7 @@ const path = require('node:path');
 const { launch, openGame, quiet } = require('../helpers/browser');
 const { ROOT } = require('../helpers/game');
 const P = require('../helpers/play');
-const { build } = require('../../web/build');
+const { build, listFiles } = require('../../web/build');
 const { serve } = require('../../web/serve');
 
 const BASE = '/okul/kipra-zunto/';
@@ -23,6 +23,7 @@ const MARK = '\n;window.KZ.testBuild = 2;\n';
 let tmp;
 let first;
 let second;
+let workerOnly;
 before(() => {
   tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'kz-web-'));
   first = build({ out: path.join(tmp, 'b1') });
@@ -30,6 +31,10 @@ before(() => {
   fs.cpSync(ROOT, src2, { recursive: true });
   fs.appendFileSync(path.join(src2, CHANGED), MARK);
   second = build({ src: src2, out: path.join(tmp, 'b2') });
+  // The first build's game files with a worker changed in one comment.
+  const tpl = path.join(tmp, 'sw.js');
+  fs.writeFileSync(tpl, fs.readFileSync(path.join(__dirname, '..', '..', 'web', 'sw.js'), 'utf8') + '// kz test worker\n');
+  workerOnly = build({ out: path.join(tmp, 'bw'), workerFile: tpl });
 });
 after(() => { fs.rmSync(tmp, { recursive: true, force: true }); });
 
@@ -110,6 +115,49 @@ async function cached(page, name) {
 }
 
 const expected = (url, b) => b.files.map(([f, sum]) => [new URL(f, url).href, sum]).sort();
+
+// Asks the browser to look for a newer worker now and returns how its
+// installation ends: "installed" (waiting), "activated", or "redundant" when it
+// gave up; "no installation" when the server's worker is the running one.
+const updateEnd = (page) => page.evaluate(async () => {
+  const r = await navigator.serviceWorker.getRegistration();
+  await r.update().catch(() => {});
+  const w = r.installing || r.waiting;
+  if (!w) return 'no installation';
+  const done = () => ['installed', 'activated', 'redundant'].includes(w.state);
+  if (done()) return w.state;
+  return new Promise((ok) => w.addEventListener('statechange', () => { if (done()) ok(w.state); }));
+});
+
+// A copy of a build's folder, changed by `edit(dir)`.
+function variant(from, name, edit) {
+  const dir = path.join(tmp, name);
+  fs.cpSync(from, dir, { recursive: true });
+  edit(dir);
+  return dir;
+}
+const crlf = (file) => fs.writeFileSync(file, fs.readFileSync(file, 'latin1').replace(/\r?\n/g, '\r\n'), 'latin1');
+
+// Starts the page offline, as the installed app does on a tablet with no network,
+// and returns the stars it shows and the record in storage.
+async function offlineStart(browser, page) {
+  await browser.context.setOffline(true);
+  try {
+    try {
+      await page.reload();
+      await page.waitForSelector('.screen.home', { timeout: 10000 });
+    } catch (e) {
+      return { failed: e.message.split('\n')[0] };
+    }
+    return {
+      controlled: await page.evaluate(() => !!navigator.serviceWorker.controller),
+      shown: await page.textContent('#starCount'),
+      stored: (({ stars, unlocked, history }) => ({ stars, unlocked, history: history.length }))(await record(page)),
+    };
+  } finally {
+    await browser.context.setOffline(false);
+  }
+}
 
 test('the web build installs: manifest, icons and worker pass Chromium\'s check, the page is then served from the cache', async () => {
   const srv = await site(first.out);
@@ -310,6 +358,97 @@ test('a host caught halfway through an upload (new worker, old script) changes n
     await page.waitForSelector('.screen.home');
     assert.equal(await page.evaluate(() => window.KZ.testBuild), undefined);
     assert.deepEqual(errors.filter((e) => !/another build|Failed to load resource/.test(e)), []);
+  } finally {
+    await browser.close();
+    await srv.close();
+  }
+});
+
+// A child's progress on the device, as the failed updates below must leave it.
+const progress = {
+  stars: 37,
+  unlocked: 3,
+  history: [{ date: '2026-03-09T09:00:00.000Z', mode: 'Seviye 2', c: 8, w: 2, total: 10, sec: 300, stars: 8 }],
+};
+const progressKept = { controlled: true, shown: '37', stored: { stars: 37, unlocked: 3, history: 1 } };
+
+// The host serves a build whose installation fails beside the running build's
+// own file list (the same list, or the same game files with another worker); a
+// good build is served after it.
+const failedUploads = [
+  {
+    what: 'the same build uploaded again with CR LF line ends',
+    // Every text file converted: the worker differs in its bytes only, the game's files no longer match.
+    broken: () => variant(first.out, 'crlf', (dir) => {
+      for (const f of listFiles(dir)) if (/\.(js|html|css|webmanifest)$/.test(f)) crlf(path.join(dir, f));
+    }),
+    // Then uploaded as it should be, with the worker alone in CR LF: the same cache, kept whole.
+    good: () => ({ dir: variant(first.out, 'crlf-good', (dir) => crlf(path.join(dir, 'sw.js'))), cache: first.cache, build: first }),
+  },
+  {
+    what: 'a worker-only change beside a 404 index.html',
+    broken: () => variant(workerOnly.out, 'no-index', (dir) => fs.rmSync(path.join(dir, 'index.html'))),
+    good: () => ({ dir: workerOnly.out, cache: workerOnly.cache, build: workerOnly }),
+  },
+];
+
+test('a failed update leaves the installed app starting offline with its progress; a good build served after it takes over', async () => {
+  assert.notEqual(workerOnly.cache, first.cache, 'a worker-only change has a cache of its own');
+  for (const c of failedUploads) {
+    const srv = await site(first.out);
+    const browser = await launch();
+    try {
+      const { page, errors } = await open(browser.context, srv.url, { record: progress });
+      await installed(page);
+
+      srv.setRoot(c.broken());
+      assert.equal(await updateEnd(page), 'redundant', c.what + ': the installation failed');
+      assert.deepEqual(await offlineStart(browser, page), progressKept, c.what + ': offline start after the failure');
+      assert.deepEqual(await cacheNames(page), [first.cache], c.what);
+      assert.deepEqual(await cached(page, first.cache), expected(srv.url, first), c.what + ': the running cache whole');
+
+      // The host serves a good build: it installs, and takes over at the page's quiet start.
+      const good = c.good();
+      srv.setRoot(good.dir);
+      await page.evaluate(() => { window.__sameDocument = true; });
+      // The page's own evaluation may end with the document it ran in.
+      await Promise.all([page.waitForEvent('load'), updateEnd(page).catch(() => null)]);
+      await page.waitForSelector('.screen.home');
+      assert.equal(await page.evaluate(() => window.__sameDocument), undefined, c.what + ': the page started again');
+      assert.deepEqual(await cacheNames(page), [good.cache], c.what);
+      assert.deepEqual(await cached(page, good.cache), expected(srv.url, good.build), c.what);
+      assert.deepEqual(await offlineStart(browser, page), progressKept, c.what + ': offline start after the update');
+      assert.deepEqual(errors.filter((e) => !/another build|HTTP 404|Failed to load resource/.test(e)), [], c.what);
+    } finally {
+      await browser.close();
+      await srv.close();
+    }
+  }
+});
+
+test('a worker whose cache lost files, or went whole, answers them from the network and stores them again', async () => {
+  const srv = await site(first.out);
+  const browser = await launch();
+  try {
+    const { page, errors } = await open(browser.context, srv.url, { record: progress });
+    await installed(page);
+    const losses = [
+      ['one script', ({ n, url }) => caches.open(n).then((c) => c.delete(url + 'js/games.js'))],
+      ['the whole cache', ({ n }) => caches.delete(n)],
+    ];
+    for (const [what, lose] of losses) {
+      assert.equal(await page.evaluate(lose, { n: first.cache, url: srv.url }), true, what + ' deleted');
+      // A start online: what the cache lacks comes from the host, and goes into the cache.
+      await page.reload();
+      await page.waitForSelector('.screen.home');
+      const end = Date.now() + 10000;
+      while (JSON.stringify(await cached(page, first.cache)) !== JSON.stringify(expected(srv.url, first))) {
+        assert.ok(Date.now() < end, what + ': the cache was not filled again within 10 s');
+        await new Promise((r) => setTimeout(r, 200));
+      }
+      assert.deepEqual(await offlineStart(browser, page), progressKept, what);
+    }
+    assert.deepEqual(errors, []);
   } finally {
     await browser.close();
     await srv.close();

@@ -53,6 +53,13 @@ test('make web: the game as it stands plus manifest, icons and a worker listing 
     fs.cpSync(path.join(ROOT, 'uygulama'), src, { recursive: true });
     fs.appendFileSync(path.join(src, 'js', 'ui.js'), '\n');
     assert.notEqual(build({ src, out: path.join(tmp, 'web3') }).cache, r.cache);
+    // So does a change to the worker alone, one line end of it: the same game files, another worker.
+    const tpl = path.join(tmp, 'sw.js');
+    fs.writeFileSync(tpl, fs.readFileSync(path.join(ROOT, 'web', 'sw.js'), 'utf8').replace('\n', '\r\n'));
+    const w = build({ out: path.join(tmp, 'web4'), workerFile: tpl });
+    assert.deepEqual(w.files, r.files);
+    assert.notEqual(w.cache, r.cache);
+    assert.ok(fs.readFileSync(path.join(w.out, 'sw.js'), 'utf8').includes(JSON.stringify(w.cache)));
 
     // The ZIP unpacks to one folder holding exactly the build, every member intact.
     let listing = null;

@@ -61,7 +61,9 @@ test('storage filled by another page: told until a save succeeds again, and noth
   await page.click('.tabs .tab[data-tab="ayar"]');
   assert.deepEqual(await warnings(page), [WARN], 'on every tab');
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('text=⬇️ Yedeği indir')]);
-  const backup = JSON.parse(fs.readFileSync(await download.path(), 'utf8'));
+  const saved = path.join(ctx.dir, 'yedek.json');
+  await download.saveAs(saved);
+  const backup = JSON.parse(fs.readFileSync(saved, 'utf8'));
   assert.equal(backup.stars, earned, 'the backup holds the stars earned while full');
   assert.equal(backup.history.length, 1);
 

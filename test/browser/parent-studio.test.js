@@ -107,6 +107,8 @@ test('record M, stop after a second, hear it in a tracing round; delete it and t
   await P.until(page, () => window.__speech.texts().includes('mmm'));
   assert.equal(await played(page), clips);
   assert.deepEqual(ownErrors(errors), []);
+  // A window of the game left open would play, and the next test's would wait behind it.
+  await page.close();
 });
 
 test('a refused microphone is reported and nothing is stored', async () => {

@@ -208,6 +208,8 @@ test('the web build installs: manifest, icons and worker pass Chromium\'s check,
     assert.deepEqual(errors, []);
 
     // The game asks the browser to keep its storage, and the backup card says in one line what it answered.
+    // Each time in a window of its own, this one closed first: a second window would wait for it.
+    await page.close();
     for (const [answer, line] of [
       [true, ['muted', 'Bu cihaz kaydı kalıcı olarak saklıyor.']],
       [false, ['warn', 'Tarayıcı yer darlığında kaydı silebilir: düzenli yedek alın.']],

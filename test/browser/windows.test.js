@@ -87,6 +87,19 @@ async function startLevel1(page) {
   await page.waitForSelector('#stage');
 }
 
+// Ela's window answers `answered` questions of a level-1 round; a second window
+// opens, shows the notice and takes play over.
+async function midRoundTakeOver(ctx, place, answered) {
+  const a = await openWindow(ctx, place, { [KEY]: JSON.stringify(ELA) });
+  await a.page.waitForSelector('.screen.home');
+  await startLevel1(a.page);
+  await answerSome(a.page, answered);
+  const b = await openWindow(ctx, place);
+  assert.equal(await notice(b.page), NOTICE);
+  await playHere(b.page, a.page);
+  return { a, b };
+}
+
 // localStorage as a new window reads it once both are closed.
 async function storedAfter(ctx, place, pages) {
   for (const p of pages) await p.close();
@@ -139,13 +152,7 @@ for (const place of PLACES) {
     }));
 
     test('two rounds played at once, the second after "Burada oyna": the answers and stars of both are kept', inContext(async (ctx) => {
-      const a = await openWindow(ctx, place, { [KEY]: JSON.stringify(ELA) });
-      await a.page.waitForSelector('.screen.home');
-      await startLevel1(a.page);
-      await answerSome(a.page, 4);
-      const b = await openWindow(ctx, place);
-      await notice(b.page);
-      await playHere(b.page, a.page);
+      const { a, b } = await midRoundTakeOver(ctx, place, 4);
       await b.page.waitForSelector('.screen.home');
       await startLevel1(b.page);
       const second = await P.playRound(b.page, { companion: 'later' });
@@ -162,13 +169,7 @@ for (const place of PLACES) {
     }));
 
     test('panel settings changed in one window while the child plays in the other are kept, and so is the play', inContext(async (ctx) => {
-      const a = await openWindow(ctx, place, { [KEY]: JSON.stringify(ELA) });
-      await a.page.waitForSelector('.screen.home');
-      await startLevel1(a.page);
-      await answerSome(a.page, 3);
-      const b = await openWindow(ctx, place);
-      await notice(b.page);
-      await playHere(b.page, a.page);
+      const { a, b } = await midRoundTakeOver(ctx, place, 3);
       await P.enterPanel(b.page, 'ayar');
       await b.page.selectOption('.pbody [data-f="passPct"]', '80');
       await b.page.check('.pbody [data-f="lowercase"]');

@@ -112,6 +112,17 @@ function loadGame(opts = {}) {
   return { dom, window, KZ: window.KZ, document: window.document, clock, logs };
 }
 
+// Makes local storage refuse writes as a full device does (those of the keys
+// `which` accepts, all when none is given); returns the call that gives it back.
+function failWrites(window, which) {
+  const orig = window.Storage.prototype.setItem;
+  window.Storage.prototype.setItem = function (k, v) {
+    if (!which || which(k)) throw new window.DOMException('Depolama dolu', 'QuotaExceededError');
+    return orig.call(this, k, v);
+  };
+  return () => { window.Storage.prototype.setItem = orig; };
+}
+
 // Lets pending promise callbacks of the page run.
 function flush(times = 3) {
   let p = Promise.resolve();
@@ -119,4 +130,4 @@ function flush(times = 3) {
   return p;
 }
 
-module.exports = { loadGame, pageScripts, flush, seeded, ROOT, PAGE };
+module.exports = { loadGame, pageScripts, flush, seeded, failWrites, ROOT, PAGE };

@@ -4,7 +4,7 @@
 // operation, failed or not, touches another child's record.
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { loadGame } = require('../helpers/game');
+const { loadGame, failWrites } = require('../helpers/game');
 
 const KEY = 'kipraZunto.v1';
 const LIST = 'kipraZunto.children';
@@ -26,15 +26,6 @@ function game(storage) {
   // A fresh page on the same storage, as after closing and opening the game.
   g.reopen = () => game(g.dump());
   return g;
-}
-
-function failWrites(window, which) {
-  const orig = window.Storage.prototype.setItem;
-  window.Storage.prototype.setItem = function (k, v) {
-    if (!which || which(k)) throw new window.DOMException('Depolama dolu', 'QuotaExceededError');
-    return orig.call(this, k, v);
-  };
-  return () => { window.Storage.prototype.setItem = orig; };
 }
 
 const rec = (name, extra) => JSON.stringify(Object.assign({

@@ -3,7 +3,7 @@
 // operations, companion announcements and the backup file.
 const { test, describe } = require('node:test');
 const assert = require('node:assert/strict');
-const { loadGame } = require('../helpers/game');
+const { loadGame, failWrites } = require('../helpers/game');
 
 const KEY = 'kipraZunto.v1';
 // Values made in the page's realm have the page's prototypes: compare them as JSON.
@@ -18,15 +18,6 @@ function game(opts) {
     return text === null ? null : JSON.parse(text);
   };
   return g;
-}
-
-// Makes every write to local storage fail as a full disk would.
-function failWrites(window) {
-  const orig = window.Storage.prototype.setItem;
-  window.Storage.prototype.setItem = function () {
-    throw new window.DOMException('Depolama dolu', 'QuotaExceededError');
-  };
-  return () => { window.Storage.prototype.setItem = orig; };
 }
 
 describe('load', () => {

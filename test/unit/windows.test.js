@@ -5,7 +5,7 @@
 // refused. What is checked is what storage holds.
 const { test, describe } = require('node:test');
 const assert = require('node:assert/strict');
-const { loadGame, flush } = require('../helpers/game');
+const { loadGame, flush, failWrites } = require('../helpers/game');
 
 const KEY = 'kipraZunto.v1';
 const ELA = { onboarded: true, stars: 5, child: { name: 'Ela', companion: 'kedi' } };
@@ -176,22 +176,13 @@ describe('one window plays', () => {
   });
 });
 
-// Makes every write to local storage fail as a full device does, until given back.
-function fullDevice(window) {
-  const orig = window.Storage.prototype.setItem;
-  window.Storage.prototype.setItem = function () {
-    throw new window.DOMException('dolu', 'QuotaExceededError');
-  };
-  return () => { window.Storage.prototype.setItem = orig; };
-}
-
 describe('a device that refuses writes', () => {
   test('the trouble is told from the first refused save until one succeeds; the backup holds what was earned meanwhile', () => {
     const g = game();
     const told = [];
     g.S.load();
     g.S.watchWindows(null, (t) => told.push(t));
-    const free = fullDevice(g.window);
+    const free = failWrites(g.window);
     g.S.addStars(3);
     g.S.addStars(4);
     assert.equal(g.S.saveTrouble(), 'space');
@@ -223,7 +214,7 @@ describe('the notices on the page', () => {
     const { KZ, document } = g;
     const warn = () => [...document.querySelectorAll('.save-warn')].map((n) => n.textContent);
     assert.deepEqual(warn(), []);
-    const free = fullDevice(g.window);
+    const free = failWrites(g.window);
     KZ.store.addStars(1);
     assert.deepEqual(warn(), [WARN], 'shown on the home screen at once');
     KZ.app.go('parent');

@@ -133,6 +133,16 @@ describe('content tables', () => {
     assert.ok(D.STORIES.find((s) => s.id === 'kar').pages[0].t.includes(','));
   });
 
+  test('each programme teaches every letter of the alphabet once, in five groups', () => {
+    same(D.PROGRAMMES.map((p) => [p.id, p.name]), [['2024', '2024 programı'], ['2017', '2017 programı']]);
+    for (const p of D.PROGRAMMES) {
+      assert.equal(p.groups.length, 5, p.id);
+      const all = [].concat(...p.groups);
+      same([...all].sort(), [...D.ALPHABET].sort(), p.id);
+    }
+    same(D.PROGRAMMES[0].groups[0], ['A', 'N', 'E', 'T', 'İ', 'L']);
+  });
+
   test('companions: three free ones first, thresholds rising', () => {
     assert.equal(D.CHARACTERS.length, 12);
     same(D.CHARACTERS.slice(0, 3).map((c) => [c.id, c.need]), [['kedi', 0], ['kopek', 0], ['tavsan', 0]]);

@@ -71,6 +71,15 @@
     'M', 'N', 'O', 'Ö', 'P', 'R', 'S', 'Ş', 'T', 'U', 'Ü', 'V', 'Y', 'Z'];
   var VOWELS = ['A', 'E', 'I', 'İ', 'O', 'Ö', 'U', 'Ü'];
 
+  // The orders in which Turkish first grade teaches the letters, group by group:
+  // the programme in use since the 2024–25 school year and the earlier one of 2017.
+  var PROGRAMMES = [
+    { id: '2024', name: '2024 programı', groups: ['ANETİL', 'OKURIM', 'ÜSÖYDZ', 'ÇBGCŞ', 'PHVĞFJ'] },
+    { id: '2017', name: '2017 programı', groups: ['ELAKİN', 'OMUTÜY', 'ÖRIDSB', 'ZÇGŞCP', 'HVĞFJ'] }
+  ].map(function (p) {
+    return { id: p.id, name: p.name, groups: p.groups.map(function (g) { return Array.from(g); }) };
+  });
+
   // letter: [sound text, example word, example picture, confusable letters]
   var LETTERS = {
     'A': ['a', 'ARI', '🐝', 'EH'],
@@ -397,6 +406,7 @@
   window.KZ.data = deepFreeze({
     ALPHABET: ALPHABET,
     VOWELS: VOWELS,
+    PROGRAMMES: PROGRAMMES,
     TTS_SOUND: TTS_SOUND,
     LETTER_HINT: LETTER_HINT,
     LETTER_EXAMPLE: LETTER_EXAMPLE,

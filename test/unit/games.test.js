@@ -152,7 +152,10 @@ const wrongButtons = (g, stage, q) => {
 };
 
 // game, parameters, item kind, the list the target must be drawn from, the
-// number of options asked for (null: an arrangement or tracing game).
+// number of options asked for (null: an arrangement or tracing game). The list
+// is a name in KZ.data, and the game must hand ctx.pick that very array: a
+// filtered copy (cumleKur's easier sentences) needs a case of its own below.
+// Each row is also answered by the shared solver and the answer must be taken.
 const GAMES = [
   ['harfAvcisi', {}, 'harf', 'ALPHABET', 4],
   ['dinleBul', { type: 'harf' }, 'harf', 'ALPHABET', 4],
@@ -232,6 +235,37 @@ describe('every generator', () => {
           const where = at + ': ' + values;
           assert.equal(values.length, Math.max(2, asked - ease), where);
           assert.equal(new Set(values).size, values.length, where);
+        }
+      }
+    }
+  });
+
+  // The statistics count an answer under the item named: a game that names one
+  // item and takes another as right would teach one thing and report another.
+  test('the answer the solver finds for the named item is the one the game takes, at every ease', async () => {
+    const g = setup();
+    const judge = g.KZ.games.score;
+    for (const [game, p] of GAMES) {
+      for (const ease of [0, 1, 2]) {
+        for (let seed = 1; seed <= 4; seed++) {
+          g.reseed(seed);
+          const { q, stage } = ask(g, game, p, { ease });
+          const where = label(game, p) + ' ease ' + ease + ' seed ' + seed;
+          const s = solved(g, stage, q, where);
+          if (s.how === 'choose') {
+            s.button(s.right).click();
+          } else if (s.how === 'arrange') {
+            s.order.forEach((k) => s.tile(k).click());
+            await g.clock.tickAsync(250);
+          } else {
+            assert.equal(s.how, 'trace', where);
+            // The drawing passes only if the letter judged is the one named.
+            g.KZ.games.score = (glyph) => ({ coverage: 1, outside: 0, pass: glyph === q.key });
+            stage.querySelector('canvas.trace-draw').dispatchEvent(new g.window.Event('pointerdown', { bubbles: true }));
+            stage.querySelector('button.btn.grass').click();
+            g.KZ.games.score = judge;
+          }
+          assert.deepEqual(q.answers.map((a) => a.ok), [true], where);
         }
       }
     }

@@ -30,7 +30,7 @@
  */
 function read(stage, item, heard) {
   const KZ = stage.ownerDocument.defaultView.KZ;
-  const named = item && item.kind ? item.kind + ':' + item.key : 'no item';
+  const named = item && item.kind ? item.kind + ':' + item.key : 'a question';
   const fail = (why) => { throw new Error('the solver cannot answer ' + named + ': ' + why); };
   if (!item || !item.kind) fail('the game named no item before its first answer');
   const up = (s) => String(s).trim().toLocaleUpperCase('tr-TR');

@@ -295,7 +295,9 @@ async function nextQuestion(page, from) {
 // Answers a companion pop-up on screen, if any: 'take' ("Benimle gelsin!") or
 // 'later'. Returns the pop-up's line, or null when none is shown.
 async function companion(page, how = 'take') {
-  if (!(await page.$('.modal .unlock'))) return null;
+  // Asked in the page, not through an element handle: a handle keeps the
+  // closed pop-up and its listeners alive for as long as the page lives.
+  if (!(await page.evaluate(() => !!document.querySelector('.modal .unlock')))) return null;
   const line = await page.textContent('.modal .unlock p');
   if (how === 'later') await press(page.locator('.modal-bg [data-act="later"]'));
   else await press(page.locator('text=Benimle gelsin!'));

@@ -115,7 +115,7 @@ const READ = `(heard) => {
   const step = r.seq[r.q.idx] || {};
   const item = { kind: r.q.kind, key: r.q.key };
   try {
-    return Object.assign({ game: step.g || null }, item, (${solver.read})(stage, item, heard));
+    return Object.assign({ game: step.g || null }, item, ${solver.PAGE_READ}(stage, item, heard));
   } catch (e) {
     throw new Error(step.g + ' ' + JSON.stringify(step.p || {}) + ': ' + e.message);
   }

@@ -1,8 +1,9 @@
 'use strict';
 // Every game played to the end of a round in Chromium, through the real round
-// engine, widgets and speech code, with the synthesizer faked. Each question is
-// answered as a child would: by reading the page or listening, then pressing,
-// tapping or dragging, or tracing the letter.
+// engine, widgets and speech code, with the synthesizer faked. Each question's
+// answer is found by the shared solver from the item its game named (listen
+// cards are heard), then given as a child would: pressing, tapping or
+// dragging, or tracing the letter.
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const { freshContext } = require('../helpers/browser');
@@ -25,13 +26,12 @@ async function open() {
 // syllable train's wagons dragged into place; a companion offered on the way
 // or by the round's bonus is put off. Returns the games met, in order.
 async function playRound(page) {
-  return (await P.playRound(page, { drag: true, companion: 'later', bonus: true })).met;
+  return (await P.playRound(page, { drag: 'heceTreni', companion: 'later', bonus: true })).met;
 }
 
-// Every game entry of the practice menus, read from the page's catalogue, so
-// that a new game is played here without a word added; the games of the
-// level plans, each with its own parameters. The level plans' other
-// parameters are played by the level test below.
+// Every game entry of the practice menus, each with its own parameters, read
+// from the page's catalogue, so that a new game is played here without a word
+// added. The level plans' other parameters are played by the level test below.
 function catalogue(page) {
   return page.evaluate(() => {
     const seen = new Set();
@@ -42,33 +42,24 @@ function catalogue(page) {
       seen.add(JSON.stringify(step));
       entries.push(step);
     }));
-    const planned = [...new Set(window.KZ.curriculum.LEVELS.flatMap((l) => l.plan.map((st) => st.g)))];
-    return { entries, planned };
+    return { entries };
   });
 }
 
-// A game the round player (test/helpers/play.js) cannot yet read is only
-// opened here (the screens test opens every menu entry too); every game of
-// a level plan must be readable, as the level test plays them all.
+// A menu entry whose questions the solver (test/helpers/solver.js) cannot
+// answer fails here, naming the item its game named.
 test('a practice round of every menu entry can be played to its end, every answer right at once', async () => {
   const { page, errors } = await open();
-  const { entries, planned } = await catalogue(page);
+  const { entries } = await catalogue(page);
   assert.ok(entries.length > 0);
-  const unread = [];
   for (const [g, p] of entries) {
     await page.evaluate(([g, p]) => window.KZ.session.practice({ g, p, name: 'Deneme', total: 2 }), [g, p]);
     await P.until(page, () => !!document.querySelector('#stage .prompt'), null, { what: g + ': its first question' });
-    if (!(await page.evaluate(P.readStage)).game) {
-      unread.push(g);
-      await page.evaluate(() => window.KZ.session.quit());
-      continue;
-    }
     const met = await playRound(page);
     assert.deepEqual(met, [g, g]);
     const last = await page.evaluate(() => window.KZ.store.get().history[0]);
     assert.deepEqual([last.c, last.w, last.total, last.stars], [2, 0, 2, 2], g + ' ' + JSON.stringify(p));
   }
-  assert.deepEqual(unread.filter((g) => planned.includes(g)), [], 'games of a level plan the round player cannot read');
   assert.deepEqual(errors, []);
   await page.close();
 });

@@ -1,11 +1,13 @@
 'use strict';
-// Plays the game in Chromium the way a child would: reads each question from
-// the page (or hears it through the stand-in speech synthesizer), answers it
+// Plays the game in Chromium the way a child would: finds each question's
+// answer with the shared solver (./solver.js, from the item the round's game
+// named), hears listen cards through the stand-in speech synthesizer, answers
 // with a press, a tap, a drag or a traced letter, and moves the page's stopped
-// clock on until the game has moved on. The one answer solver, round player
-// and parent gate of every browser test and of the screenshot tool.
+// clock on until the game has moved on. The round player and parent gate of
+// every browser test and of the screenshot tool.
 const assert = require('node:assert/strict');
 const fakeSpeech = require('./fake-speech');
+const solver = require('./solver');
 const { openGame, until, tick, restStage, rest } = require('./browser');
 
 // Pages whose child plays by touch alone (see useTouch): each holds its
@@ -102,99 +104,32 @@ async function question(page) {
 const lowerTr = (s) => String(s).toLocaleLowerCase('tr-TR');
 const upperTr = (s) => String(s).toLocaleUpperCase('tr-TR');
 
-// The game on the stage and what answering it needs, read from what the page
-// shows: `opt` is the index of the right option where the page alone tells it.
-// Where the child would know what a picture shows or what a sentence means,
-// the content table stands in for that knowledge.
-function readStage() {
-  const st = document.getElementById('stage');
-  if (!st) return { game: null, html: '' };
-  const up = (s) => String(s).trim().toLocaleUpperCase('tr-TR');
-  const bare = (el) => {
-    const c = el.cloneNode(true);
-    c.querySelectorAll('.spk').forEach((s) => s.remove());
-    return c.textContent.trim();
-  };
-  const opts = [...st.querySelectorAll('.opts .opt')];
-  const prompt = st.querySelector('.prompt') ? st.querySelector('.prompt').textContent : '';
-  const pick = (game, pred) => ({ game, opt: opts.findIndex(pred), of: opts.length });
-  if (st.querySelector('.trace-wrap')) return { game: 'harfYazma', trace: true };
-  if (st.querySelector('.bigcard.letter')) {
-    const L = bare(st.querySelector('.bigcard.letter'));
-    const want = prompt.startsWith('Bu harfin küçüğünü bul') ? L.toLocaleLowerCase('tr-TR') : L;
-    return pick('harfAvcisi', (o) => o.textContent.trim() === want);
+// The question on the stage, run in the page: the game of the round's step and
+// the item it named (the round model's current question, KZ.session.current()),
+// and what the solver reads for that item (heard: what each listen card said).
+// { game: null } between rounds.
+const READ = `(heard) => {
+  const stage = document.getElementById('stage');
+  const r = window.KZ && window.KZ.session && window.KZ.session.current();
+  if (!stage || !r || !r.q) return { game: null };
+  const step = r.seq[r.q.idx] || {};
+  const item = { kind: r.q.kind, key: r.q.key };
+  try {
+    return Object.assign({ game: step.g || null }, item, ${solver.PAGE_READ}(stage, item, heard));
+  } catch (e) {
+    throw new Error(step.g + ' ' + JSON.stringify(step.p || {}) + ': ' + e.message);
   }
-  if (st.querySelector('.speaker')) return { game: 'dinleBul', listen: true, letterSound: /Hangi harfin sesi/.test(prompt) };
-  if (st.querySelector('.blend')) {
-    const syl = up([...st.querySelectorAll('.blend .lc')].map((b) => b.textContent.trim()).join(''));
-    return pick('sesBirlestir', (o) => up(o.textContent) === syl);
-  }
-  if (st.querySelector('.listen-grid')) {
-    return { game: 'heceOku', read: st.querySelector('.bigcard').textContent.trim().toLocaleLowerCase('tr-TR') };
-  }
-  const board = st.querySelector('.tb');
-  if (board) {
-    const game = board.classList.contains('train') ? 'heceTreni'
-      : board.classList.contains('sentence-board') ? 'cumleKur' : 'kelimeYazma';
-    return { game, tiles: true, train: game === 'heceTreni' };
-  }
-  if (st.querySelector('.chip.result')) {
-    const whole = up(st.querySelector('.chip.result').textContent);
-    const parts = [...st.querySelectorAll('.chips .chip:not(.result)')].map((c) => (c.classList.contains('q') ? null : up(c.textContent)));
-    return pick('eksikHece', (o) => parts.map((p) => (p === null ? up(o.textContent) : p)).join('') === whole);
-  }
-  if (st.querySelector('.sentence')) {
-    const text = [...st.querySelectorAll('.sentence .sw')].map((b) => up(b.textContent)).join(' ');
-    const S = window.KZ.data.SENTENCES.find((x) => x.t === text);
-    const probe = document.createElement('div');
-    probe.innerHTML = S ? window.KZ.ui.pic(S.pic, 'scene') : '';
-    return pick('cumleOku', (o) => !!S && o.innerHTML.trim() === probe.innerHTML.trim());
-  }
-  if (st.querySelector('.chips')) {
-    const word = [...st.querySelectorAll('.chips button.chip')].map((c) => up(c.textContent)).join('');
-    return pick('kelimeyiBul', (o) => up(o.textContent) === word);
-  }
-  return { game: null, html: st.innerHTML.slice(0, 300) };
+}`;
+
+/** The question on screen as the solver reads it (see solver.read). */
+async function readStage(page, heard) {
+  return page.evaluate(`(${READ})(${JSON.stringify(heard || null)})`);
 }
 
 // The question on screen once the stage has come to rest, in one trip to the page:
 // { idx, total } as question gives them, and `stage` as readStage reads it.
 async function look(page) {
-  return page.evaluate(`(${rest})('#stage'), { ...(${dotsNow})(), stage: (${readStage})() }`);
-}
-
-// The game of the question on screen ("harfAvcisi", "heceTreni", ...), or null.
-async function gameOf(page) {
-  return (await page.evaluate(readStage)).game;
-}
-
-// The option buttons with the text each shows.
-async function options(page) {
-  return page.evaluate(() => [...document.querySelectorAll('#stage .opts .opt')].map((b) => ({
-    text: b.textContent.trim(), disabled: b.disabled,
-  })));
-}
-
-async function pressOption(page, i) {
-  await press(page.locator('#stage .opts .opt').nth(i));
-}
-
-// Index of the right option of a choice question, found as a child would:
-// by looking, or by pressing the speaker and listening.
-async function rightOption(page, q) {
-  q = q || await page.evaluate(readStage);
-  if (!q.listen) return q.opt === undefined ? -1 : q.opt;
-  const said = await hear(page, () => press(page.locator('#stage .speaker')));
-  const opts = await options(page);
-  if (q.letterSound) {
-    // A letter is heard as its sound; the sound table tells which letter makes it.
-    const letter = await page.evaluate((s) => {
-      const T = window.KZ.data.TTS_SOUND;
-      return Object.keys(T).find((L) => T[L] === s);
-    }, said);
-    return opts.findIndex((o) => o.text === letter || lowerTr(o.text) === lowerTr(letter));
-  }
-  return opts.findIndex((o) => lowerTr(o.text) === lowerTr(said));
+  return page.evaluate(`(${rest})('#stage'), { ...(${dotsNow})(), stage: (${READ})(null) }`);
 }
 
 // ---- Tracing ----------------------------------------------------------------
@@ -251,52 +186,6 @@ async function trace(page) {
 
 // ---- Arrangement boards -----------------------------------------------------
 
-// The words or sentences a board may want: those whose picture is the one on
-// the board (the spoken form may be spelled differently).
-async function tileTargets(page) {
-  return page.evaluate(() => {
-    const D = window.KZ.data;
-    const btn = document.querySelector('#stage .picbtn').cloneNode(true);
-    btn.querySelectorAll('.spk').forEach((s) => s.remove());
-    const shown = btn.innerHTML.trim();
-    const probe = document.createElement('div');
-    const same = (pic, cls) => { probe.innerHTML = window.KZ.ui.pic(pic, cls); return probe.innerHTML.trim() === shown; };
-    const norm = (s) => s.toLocaleUpperCase('tr-TR').replace(/[^A-ZÇĞİÖŞÜÂÎÛ]/g, '');
-    const words = D.WORDS2.concat(D.WORDS3).filter((w) => same(w.pic, '')).map((w) => norm(w.w));
-    const sentences = D.SENTENCES.filter((x) => same(x.pic, 'scene')).map((x) => norm(x.t));
-    return words.concat(sentences);
-  });
-}
-
-// Tray tiles to place, in order, one for each empty slot from the left, so the
-// slots spell `target`; null when no order does. Tiles are marked data-kzt.
-async function tileOrder(page, target) {
-  return page.evaluate(({ target }) => {
-    const norm = (s) => s.toLocaleUpperCase('tr-TR').replace(/[^A-ZÇĞİÖŞÜÂÎÛ]/g, '');
-    const slots = [...document.querySelectorAll('#stage .tb-slots > .slot')].map((s) => {
-      const b = s.querySelector('.tile');
-      return b ? norm(b.textContent) : null;
-    });
-    const tray = [...document.querySelectorAll('#stage .tb-tray .tile')];
-    tray.forEach((b, k) => b.setAttribute('data-kzt', String(k)));
-    const texts = tray.map((b) => norm(b.textContent));
-    const used = new Set();
-    const order = [];
-    const dfs = (i, rest) => {
-      if (i === slots.length) return rest === '';
-      if (slots[i] !== null) return rest.startsWith(slots[i]) && dfs(i + 1, rest.slice(slots[i].length));
-      for (let k = 0; k < texts.length; k++) {
-        if (used.has(k) || !texts[k] || !rest.startsWith(texts[k])) continue;
-        used.add(k); order.push(k);
-        if (dfs(i + 1, rest.slice(texts[k].length))) return true;
-        used.delete(k); order.pop();
-      }
-      return false;
-    };
-    return dfs(0, target) ? order : null;
-  }, { target });
-}
-
 async function centre(locator) {
   const b = await locator.boundingBox();
   return { x: b.x + b.width / 2, y: b.y + b.height / 2 };
@@ -305,7 +194,7 @@ async function centre(locator) {
 // Places the tiles: taps each (it goes to the first empty slot), or drags each
 // onto the empty slot it belongs in, measured once the stage is at rest.
 async function placeTiles(page, order, drag) {
-  const tile = (k) => page.locator('#stage .tb-tray .tile[data-kzt="' + k + '"]');
+  const tile = (k) => page.locator('#stage .tb-tray [data-kzt="' + k + '"]');
   if (!drag) {
     for (const k of order) await press(tile(k));
     return;
@@ -320,28 +209,20 @@ async function placeTiles(page, order, drag) {
   }
 }
 
-// Fills the board wrongly once (when the tiles allow a wrong order), then right.
-// Returns whether the first try was wrong.
-async function solveTiles(page, wrongFirst, drag) {
+// Fills the board of `q` (as readStage read it) wrongly once (when the tiles
+// allow a wrong order), then right. Returns whether the first try was wrong.
+async function solveTiles(page, q, wrongFirst, drag) {
   let wrong = false;
-  let target = null;
-  let order = null;
-  for (const t of await tileTargets(page)) {
-    order = await tileOrder(page, t);
-    if (order) { target = t; break; }
-  }
-  assert.ok(order, 'the tiles spell the picture\'s word or sentence');
+  let order = q.order;
   if (wrongFirst && order.length >= 2) {
-    const texts = await page.$$eval('#stage .tb-tray .tile', (bs) => bs.map((b) => b.textContent));
     const bad = order.slice(1).concat(order[0]);
-    if (bad.some((k, i) => texts[k] !== texts[order[i]])) {
+    if (bad.some((k, i) => q.tiles[k] !== q.tiles[order[i]])) {
       await placeTiles(page, bad, drag);
       // The board judges a quarter second after the last tile and shows the wrong slots
       // for three quarters of one: steps of a quarter second see both moments.
       await until(page, () => document.querySelectorAll('#stage .slot.bad').length > 0, null, { step: 250, what: 'the wrong slots marked' });
       await until(page, () => !document.querySelector('#stage .slot.bad'), null, { step: 250, what: 'the wrong tiles back in the tray' });
-      order = await tileOrder(page, target);
-      assert.ok(order, 'the tiles spell ' + target + ' after a wrong try');
+      order = (await readStage(page)).order;
       wrong = true;
     }
   }
@@ -354,36 +235,36 @@ async function solveTiles(page, wrongFirst, drag) {
 /**
  * Answers the question on screen: right at once, or (opts.wrong) one wrong
  * answer first wherever the game lets a child be wrong (tracing is always done
- * right). opts.drag: wagons of the syllable train are dragged into their slots
- * rather than tapped. Returns { game, wrong }: the game met and whether the
- * first answer given was wrong.
+ * right). opts.drag: true, or the name of the game (or a list of names) whose
+ * tiles are dragged into their slots rather than tapped. Returns { game, wrong }:
+ * the game met and whether the first answer given was wrong.
  */
 async function answer(page, opts = {}) {
   // The child answers what has come to rest on the screen (opts.seen: as look read it).
-  const q = opts.seen || (await look(page)).stage;
-  assert.ok(q.game, 'an unknown question: ' + q.html);
-  if (q.trace) { await trace(page); return { game: q.game, wrong: false }; }
-  if (q.tiles) return { game: q.game, wrong: await solveTiles(page, opts.wrong, opts.drag && q.train) };
-  if (q.read) {
-    const cards = page.locator('#stage .listen-card');
-    const n = await cards.count();
+  let q = opts.seen || (await look(page)).stage;
+  assert.ok(q.game, 'no question of a round on the stage');
+  if (q.how === 'trace') { await trace(page); return { game: q.game, wrong: false }; }
+  if (q.how === 'arrange') {
+    const drag = opts.drag === true || [].concat(opts.drag || []).includes(q.game);
+    return { game: q.game, wrong: await solveTiles(page, q, opts.wrong, drag) };
+  }
+  if (q.how === 'listen') {
     const heard = [];
-    for (let i = 0; i < n; i++) heard.push(lowerTr(await hear(page, () => press(cards.nth(i).locator('.lc-play')))));
-    const right = heard.indexOf(q.read);
-    assert.ok(right >= 0, 'no card reads ' + q.read + ': ' + heard.join(', '));
-    const wrong = opts.wrong ? heard.findIndex((h) => h !== q.read) : -1;
-    if (wrong >= 0) await press(cards.nth(wrong).locator('.lc-pick'));
-    await press(cards.nth(right).locator('.lc-pick'));
-    return { game: q.game, wrong: wrong >= 0 };
+    for (let i = 0; i < q.count; i++) heard.push(await hear(page, () => press(page.locator('#stage [data-kzh="' + i + '"]'))));
+    q = await readStage(page, heard);
   }
-  const i = await rightOption(page, q);
-  assert.ok(i >= 0, 'the right answer is among the options (' + q.game + ')');
-  if (opts.wrong) {
-    const list = await options(page);
-    await pressOption(page, list.findIndex((o, j) => j !== i && !o.disabled));
-  }
-  await pressOption(page, i);
-  return { game: q.game, wrong: !!opts.wrong };
+  const choose = (i) => press(page.locator('#stage [data-kzo="' + i + '"]'));
+  const wrong = opts.wrong ? q.wrong.find((i) => !q.disabled[i]) : undefined;
+  if (wrong !== undefined) await choose(wrong);
+  await choose(q.right);
+  // A game that turns down the option its own item stands for would otherwise
+  // only show as a round that never moves on.
+  const refused = await page.evaluate((i) => {
+    const b = document.querySelector('#stage [data-kzo="' + i + '"]');
+    return !!b && !!b.closest('.nope');
+  }, q.right);
+  assert.ok(!refused, q.game + ' named ' + q.kind + ':' + q.key + ' but took option ' + q.right + ' (' + q.values[q.right] + ') as wrong');
+  return { game: q.game, wrong: wrong !== undefined };
 }
 
 const answerRight = (page) => answer(page);
@@ -414,7 +295,9 @@ async function nextQuestion(page, from) {
 // Answers a companion pop-up on screen, if any: 'take' ("Benimle gelsin!") or
 // 'later'. Returns the pop-up's line, or null when none is shown.
 async function companion(page, how = 'take') {
-  if (!(await page.$('.modal .unlock'))) return null;
+  // Asked in the page, not through an element handle: a handle keeps the
+  // closed pop-up and its listeners alive for as long as the page lives.
+  if (!(await page.evaluate(() => !!document.querySelector('.modal .unlock')))) return null;
   const line = await page.textContent('.modal .unlock p');
   if (how === 'later') await press(page.locator('.modal-bg [data-act="later"]'));
   else await press(page.locator('text=Benimle gelsin!'));
@@ -424,7 +307,7 @@ async function companion(page, how = 'take') {
 /**
  * Plays every remaining question of the running round to its end screen.
  * opts.wrong       true, or (idx) => whether that question gets one wrong answer first
- * opts.drag        drag the syllable train's wagons (see answer)
+ * opts.drag        whose tiles are dragged (see answer)
  * opts.onQuestion  async (question) => void, before each answer
  * opts.companion   how a companion pop-up is answered: 'take' (default) or 'later'
  * opts.bonus       after the end screen, wait out the moment in which a companion
@@ -501,7 +384,7 @@ async function enterPanel(page, tab, opts = {}) {
 }
 
 module.exports = {
-  SPEECH, open, useTouch, press, hear, question, look, readStage, gameOf, options, rightOption, answer, answerRight,
-  guideRows, traceBox, stroke, traceLetter, trace, tileTargets, tileOrder, solveTiles,
+  SPEECH, open, useTouch, press, hear, question, look, readStage, answer, answerRight,
+  guideRows, traceBox, stroke, traceLetter, trace, solveTiles,
   nextQuestion, companion, playRound, untilShown, openGate, enterPanel, lowerTr, upperTr, until, tick, restStage,
 };

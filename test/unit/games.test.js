@@ -5,6 +5,7 @@
 const { test, describe } = require('node:test');
 const assert = require('node:assert/strict');
 const { loadGame, flush, seeded } = require('../helpers/game');
+const { solve } = require('../helpers/solver');
 
 // A 2-D context that accepts every call and remembers the text painted, enough
 // for the tracing game to build; its pixels are tested in Chromium.
@@ -123,54 +124,38 @@ const lowerTr = (s) => s.replace(/I/g, 'ı').replace(/İ/g, 'i').toLowerCase();
 const optButtons = (stage) => [...stage.querySelectorAll('.opts .opt')];
 const texts = (els) => els.map((e) => e.textContent.trim());
 
-// The option values of a question, read as the child meets them: the text on
-// the buttons, the picture of a sentence, or what each listen card says.
-function optionValues(g, game, stage) {
-  if (game === 'heceOku') {
-    return [...stage.querySelectorAll('.lc-play')].map((b) => {
+// The question as the shared answer solver reads it (test/helpers/solver.js),
+// for the item its game named: each option's value as the child meets it (the
+// text on the button, the picture, or what a listen card says, heard through
+// the recorder), the right one, the others, and button(i) to press. It fails,
+// naming `where`, unless exactly one option stands for the item.
+function solved(g, stage, q, where) {
+  try {
+    return solve(stage, q, (b) => {
       const from = g.log.length;
       b.click();
       return g.log[from].args[0];
     });
+  } catch (e) {
+    e.message = (where ? where + ': ' : '') + e.message;
+    throw e;
   }
-  if (game === 'cumleOku') {
-    return optButtons(stage).map((b) => g.KZ.data.SENTENCES.find((s) => s.pic === b.textContent.trim()).t);
-  }
-  return texts(optButtons(stage)).map((t) => t.toLocaleUpperCase('tr'));
 }
 
-// The value the right option stands for.
-function answerOf(game, stage, q) {
-  if (game !== 'eksikHece') return q.key;
-  const chips = [...stage.querySelectorAll('.chips > .chip:not(.result)')];
-  return stage.ownerDocument.defaultView.KZ.data.ALL_WORDS.find((w) => w.w === q.key)
-    .syl[chips.findIndex((c) => c.classList.contains('q'))];
-}
-
-function rightButton(g, game, stage, q) {
-  if (game === 'heceOku') {
-    const values = optionValues(g, game, stage);
-    return stage.querySelectorAll('.lc-pick')[values.indexOf(q.key)];
-  }
-  if (game === 'cumleOku') {
-    const pic = g.KZ.data.SENTENCES.find((s) => s.t === q.key).pic;
-    return optButtons(stage).find((b) => b.textContent.trim() === pic);
-  }
-  const want = answerOf(game, stage, q);
-  return optButtons(stage).find((b) => b.textContent.trim().toLocaleUpperCase('tr') === want);
-}
-
-function wrongButtons(g, game, stage, q) {
-  if (game === 'heceOku') {
-    const values = optionValues(g, game, stage);
-    return [...stage.querySelectorAll('.lc-pick')].filter((b, i) => values[i] !== q.key);
-  }
-  const right = rightButton(g, game, stage, q);
-  return optButtons(stage).filter((b) => b !== right);
-}
+const rightButton = (g, stage, q) => {
+  const s = solved(g, stage, q);
+  return s.button(s.right);
+};
+const wrongButtons = (g, stage, q) => {
+  const s = solved(g, stage, q);
+  return s.wrong.map(s.button);
+};
 
 // game, parameters, item kind, the list the target must be drawn from, the
-// number of options asked for (null: an arrangement or tracing game).
+// number of options asked for (null: an arrangement or tracing game). The list
+// is a name in KZ.data, and the game must hand ctx.pick that very array: a
+// filtered copy (cumleKur's easier sentences) needs a case of its own below.
+// Each row is also answered by the shared solver and the answer must be taken.
 const GAMES = [
   ['harfAvcisi', {}, 'harf', 'ALPHABET', 4],
   ['dinleBul', { type: 'harf' }, 'harf', 'ALPHABET', 4],
@@ -244,11 +229,43 @@ describe('every generator', () => {
         for (let seed = 1; seed <= 12; seed++) {
           g.reseed(seed);
           const { q, stage } = ask(g, game, p, { ease });
-          const values = optionValues(g, game, stage);
-          const where = label(game, p) + ' ease ' + ease + ' seed ' + seed + ': ' + values;
+          const at = label(game, p) + ' ease ' + ease + ' seed ' + seed;
+          // solved() fails unless the target is among the options, exactly once.
+          const { values } = solved(g, stage, q, at);
+          const where = at + ': ' + values;
           assert.equal(values.length, Math.max(2, asked - ease), where);
           assert.equal(new Set(values).size, values.length, where);
-          assert.ok(values.includes(answerOf(game, stage, q)), where);
+        }
+      }
+    }
+  });
+
+  // The statistics count an answer under the item named: a game that names one
+  // item and takes another as right would teach one thing and report another.
+  test('the answer the solver finds for the named item is the one the game takes, at every ease', async () => {
+    const g = setup();
+    const judge = g.KZ.games.score;
+    for (const [game, p] of GAMES) {
+      for (const ease of [0, 1, 2]) {
+        for (let seed = 1; seed <= 4; seed++) {
+          g.reseed(seed);
+          const { q, stage } = ask(g, game, p, { ease });
+          const where = label(game, p) + ' ease ' + ease + ' seed ' + seed;
+          const s = solved(g, stage, q, where);
+          if (s.how === 'choose') {
+            s.button(s.right).click();
+          } else if (s.how === 'arrange') {
+            s.order.forEach((k) => s.tile(k).click());
+            await g.clock.tickAsync(250);
+          } else {
+            assert.equal(s.how, 'trace', where);
+            // The drawing passes only if the letter judged is the one named.
+            g.KZ.games.score = (glyph) => ({ coverage: 1, outside: 0, pass: glyph === q.key });
+            stage.querySelector('canvas.trace-draw').dispatchEvent(new g.window.Event('pointerdown', { bubbles: true }));
+            stage.querySelector('button.btn.grass').click();
+            g.KZ.games.score = judge;
+          }
+          assert.deepEqual(q.answers.map((a) => a.ok), [true], where);
         }
       }
     }
@@ -334,12 +351,12 @@ describe('speech', () => {
   const LATE = [
     ['dinleBul', {}, 0, 'KAL', 350, ['syllable', 'KAL'],
       (g, stage) => press(stage.querySelector('.opt')),
-      (g, stage, q, i = 0) => wrongButtons(g, 'dinleBul', stage, q)[i].click(),
-      (g, stage, q) => rightButton(g, 'dinleBul', stage, q).click()],
+      (g, stage, q, i = 0) => wrongButtons(g, stage, q)[i].click(),
+      (g, stage, q) => rightButton(g, stage, q).click()],
     ['sesBirlestir', { n: 2 }, 1, 'AN', 500, ['blend', 'A+N', 'AN'],
       (g, stage) => press(stage.querySelector('.lc'), true),
-      (g, stage, q, i = 0) => wrongButtons(g, 'sesBirlestir', stage, q)[i].click(),
-      (g, stage, q) => rightButton(g, 'sesBirlestir', stage, q).click()],
+      (g, stage, q, i = 0) => wrongButtons(g, stage, q)[i].click(),
+      (g, stage, q) => rightButton(g, stage, q).click()],
     ['kelimeYazma', {}, 0, 'ARI', 300, ['word', 'ARI'],
       (g, stage) => press(trayTiles(stage)[0]),
       (g, stage) => tapTiles(stage, ['R', 'I', 'A']),
@@ -399,7 +416,7 @@ describe('speech', () => {
     const h = setup();
     const asked = ask(h, 'sesBirlestir', { n: 2 }, { ease: 1, choose: 'EL' });
     h.clock.tick(100);
-    rightButton(h, 'sesBirlestir', asked.stage, asked.q).click();
+    rightButton(h, asked.stage, asked.q).click();
     h.clock.tick(3000);
     assert.deepEqual(h.spoken().filter((e) => e[0] === 'blend'), [['blend', 'E+L', 'EL']]);
     assert.ok(q.answers.length === 0 && asked.q.answers[0].ok);
@@ -423,7 +440,8 @@ describe('speech', () => {
       const g = setup();
       const { q, stage } = ask(g, game, p, { choose });
       g.clock.tick(2000);
-      const btn = rightButton(g, game, stage, q);
+      const s = solved(g, stage, q, label(game, p));
+      const btn = s.button(s.right);
       const from = g.log.length;
       btn.click();
       assert.equal(q.answers.length, 1, game);
@@ -433,7 +451,7 @@ describe('speech', () => {
       assert.equal(q.answers[0].hold, after[0].p, label(game, p) + ': the hold is that speech');
       // Done for good: another press reports nothing more.
       btn.click();
-      wrongButtons(g, game, stage, q).forEach((b) => b.click());
+      s.wrong.forEach((i) => s.button(i).click());
       assert.equal(q.answers.length, 1, game);
       await flush();
     }
@@ -455,10 +473,9 @@ describe('speech', () => {
       const g = setup({ seed: 3 });
       const { q, stage } = ask(g, game, p, { choose });
       g.clock.tick(2000);
-      const values = optionValues(g, game, stage);
-      const picks = [...stage.querySelectorAll('.lc-pick')];
-      const chosen = (b) => (game === 'heceOku' ? values[picks.indexOf(b)] : b.textContent.trim().toLocaleUpperCase('tr'));
-      const wrong = wrongButtons(g, game, stage, q);
+      const s = solved(g, stage, q, label(game, p));
+      const chosen = (b) => s.values[s.wrong[wrong.indexOf(b)]];
+      const wrong = s.wrong.map(s.button);
       assert.ok(wrong.length >= 2, game);
       // Every wrong press sounds "no" first (the grid's tone, or heceOku's own).
       let from = g.log.length;
@@ -470,8 +487,8 @@ describe('speech', () => {
       wrong[1].click();
       assert.deepEqual(g.spoken(from), [['sfx', 'no']].concat(onWrong(chosen(wrong[1])), onReveal), label(game, p) + ' reveal');
       assert.equal(q.closed, true);
-      const right = rightButton(g, game, stage, q);
-      const marked = game === 'heceOku' ? right.closest('.listen-card') : right;
+      const right = s.button(s.right);
+      const marked = right.closest('.listen-card, .opt');
       assert.ok(marked.classList.contains('yes') && marked.classList.contains('reveal'), game);
       right.click();
       assert.equal(q.answers.length, 2, game + ': nothing more after the reveal');
@@ -547,7 +564,7 @@ describe('sesBirlestir', () => {
     assert.ok(row.classList.contains('near') && !row.classList.contains('merged'));
     assert.deepEqual(g.spoken(1), [['blend', 'K+U+Ş', 'KUŞ']]);
     assert.equal(stage.querySelector('.opts').className, 'opts');
-    rightButton(g, 'sesBirlestir', stage, q).click();
+    rightButton(g, stage, q).click();
     assert.ok(row.classList.contains('near') && row.classList.contains('merged'));
   });
 
@@ -603,7 +620,7 @@ describe('heceOku', () => {
     faces.forEach((f) => assert.ok(['🐶', '🐱', '🐰', '🦊', '🐼', '🐸'].includes(f)));
     assert.ok(cards.every((c) => c.querySelector('.lc-pick').textContent === '✅ Bu!'));
 
-    const values = optionValues(g, 'heceOku', stage);
+    const { values } = solved(g, stage, q);
     cards[0].querySelector('.lc-play').click();
     cards[1].querySelector('.lc-play').click();
     assert.deepEqual(cards.map((c) => c.classList.contains('heard')), [false, true, false]);
@@ -687,7 +704,8 @@ describe('kelimeyiBul and eksikHece', () => {
     for (let seed = 1; seed <= 40; seed++) {
       g.reseed(seed);
       const { q, stage } = ask(g, 'eksikHece', { syl: 2 });
-      const missing = answerOf('eksikHece', stage, q);
+      const s = solved(g, stage, q, q.key + ' seed ' + seed);
+      const missing = s.values[s.right];
       const opts = texts(optButtons(stage));
       assert.equal(opts.length, 4);
       assert.equal(opts.filter((o) => o === missing).length, 1, q.key + ' seed ' + seed + ': ' + opts);
@@ -708,7 +726,7 @@ describe('kelimeyiBul and eksikHece', () => {
     assert.ok(shown.every((t) => t === lowerTr(t)));
     assert.ok(g.spoken(1).every((e) => ['KA', 'RIN', 'CA'].includes(e[1])), JSON.stringify(g.spoken(1)));
     assert.equal(stage.querySelector('.chip.result').textContent, 'karınca');
-    rightButton(g, 'eksikHece', stage, q);
+    rightButton(g, stage, q);
     const gap = stage.querySelector('.chip.q');
     const missing = ['KA', 'RIN', 'CA'][[...stage.querySelectorAll('.chips > .chip:not(.result)')].indexOf(gap)];
     optButtons(stage).find((b) => b.textContent === lowerTr(missing)).click();

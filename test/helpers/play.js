@@ -101,9 +101,6 @@ async function question(page) {
   return page.evaluate(dotsNow);
 }
 
-const lowerTr = (s) => String(s).toLocaleLowerCase('tr-TR');
-const upperTr = (s) => String(s).toLocaleUpperCase('tr-TR');
-
 // The question on the stage, run in the page: the game of the round's step and
 // the item it named (the round model's current question, KZ.session.current()),
 // and what the solver reads for that item (heard: what each listen card said).
@@ -386,5 +383,5 @@ async function enterPanel(page, tab, opts = {}) {
 module.exports = {
   SPEECH, open, useTouch, press, hear, question, look, readStage, answer, answerRight,
   guideRows, traceBox, stroke, traceLetter, trace, solveTiles,
-  nextQuestion, companion, playRound, untilShown, openGate, enterPanel, lowerTr, upperTr, until, tick, restStage,
+  nextQuestion, companion, playRound, untilShown, openGate, enterPanel, until, tick, restStage,
 };

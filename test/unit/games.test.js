@@ -1,5 +1,5 @@
 'use strict';
-// The eleven question generators in jsdom, with the real content tables and
+// The question generators in jsdom, with the real content tables and
 // widgets, and a recording stand-in for speech so that what is said, when, and
 // which promise is handed over as the hold can all be checked.
 const { test, describe } = require('node:test');

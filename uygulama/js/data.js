@@ -52,6 +52,27 @@
     return String(s).replace(/I/g, 'ı').replace(/İ/g, 'i').toLowerCase();
   }
 
+  // Whether a child who knows only `letters` can read `text`: every letter of
+  // the text must be one of them. Spaces, punctuation, apostrophes, digits and
+  // pictures are not letters and pass. Both sides are taken in Turkish upper
+  // case and precomposed, so a title in normal case or a decomposed İ is
+  // judged like the upper-case text; a circumflex vowel reads as its plain
+  // letter. `letters` is a string of letters or a list (or set) of them.
+  var PLAIN_VOWEL = { 'Â': 'A', 'Î': 'İ', 'Û': 'U' };
+  function upperTr(s) {
+    return String(s).normalize('NFC').replace(/i/g, 'İ').replace(/ı/g, 'I').toUpperCase()
+      .replace(/[ÂÎÛ]/g, function (c) { return PLAIN_VOWEL[c]; });
+  }
+  function onlyLetters(text, letters) {
+    var known = {};
+    Array.from(upperTr(letters == null ? '' : Array.from(letters).join(''))).forEach(function (c) {
+      known[c] = true;
+    });
+    return Array.from(upperTr(text == null ? '' : text)).every(function (c) {
+      return !/\p{L}/u.test(c) || known[c] === true;
+    });
+  }
+
   function count(n) {
     n = Math.floor(Number(n));
     return n > 0 ? n : 0;
@@ -431,6 +452,7 @@
     KIND: KIND,
     shuffle: shuffle,
     lowerTr: lowerTr,
+    onlyLetters: onlyLetters,
     letterSound: letterSound,
     letterDistractors: letterDistractors,
     sylDistractors: sylDistractors,

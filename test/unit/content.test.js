@@ -1,5 +1,6 @@
 'use strict';
-// The content made for a class's letter order: every item well formed and new.
+// The content made for a class's letter order: every item well formed and new,
+// and enough of it readable at every step of both first-grade programmes.
 const { test, describe } = require('node:test');
 const assert = require('node:assert/strict');
 const { loadGame } = require('../helpers/game');
@@ -26,6 +27,7 @@ function syllabify(word) {
 }
 
 const graphemes = (s) => [...new Intl.Segmenter('tr', { granularity: 'grapheme' }).segment(s)].length;
+const trUpper = (s) => s.replace(/i/g, 'İ').replace(/ı/g, 'I').toUpperCase();
 
 function assertDistinct(list, msg) {
   const seen = new Set();
@@ -34,6 +36,9 @@ function assertDistinct(list, msg) {
     seen.add(x);
   }
 }
+
+// All a child must read to take a story: its title, pages, question and options.
+const storyText = (s) => [trUpper(s.title), ...s.pages.map((p) => p.t), s.quiz.q, ...s.quiz.opts.map((o) => o[0])].join(' ');
 
 describe('content for a class\'s letter order', () => {
   test('the split rule itself divides as Turkish does', () => {
@@ -116,6 +121,42 @@ describe('content for a class\'s letter order', () => {
     assertDistinct(stories.map((s) => s.id), 'story id');
     assertDistinct(stories.map((s) => s.title), 'story title');
   });
+
+  // Cumulative groups learned → at least so many picture words, sentences and
+  // five-page stories, each with every letter among those learned.
+  const TARGETS = [
+    { groups: 1, words: 6, sentences: 3, stories: 0 },
+    { groups: 2, words: 25, sentences: 8, stories: 1 },
+    { groups: 3, words: 45, sentences: 14, stories: 2 },
+    { groups: 4, words: 60, sentences: 18, stories: 3 },
+  ];
+  function readable(letters) {
+    const ok = (t) => D.onlyLetters(t, letters);
+    return {
+      words: D.ALL_WORDS.concat(D.CLASS_WORDS).filter((w) => w.syl.length >= 2 && w.syl.length <= 3 && ok(w.w)).length,
+      sentences: D.SENTENCES.concat(D.CLASS_SENTENCES).filter((s) => ok(s.t)).length,
+      stories: D.STORIES.concat(D.CLASS_STORIES).filter((s) => s.pages.length === 5 && ok(storyText(s))).length,
+    };
+  }
+
+  for (const P of D.PROGRAMMES) {
+    test('enough to play at every step of the ' + P.id + ' programme', () => {
+      for (const T of TARGETS) {
+        const letters = [].concat(...P.groups.slice(0, T.groups));
+        const got = readable(letters);
+        for (const kind of ['words', 'sentences', 'stories']) {
+          assert.ok(got[kind] >= T[kind], P.id + ', groups 1–' + T.groups + ': ' + got[kind] + ' ' + kind + ', want ' + T[kind]);
+        }
+      }
+      // With every group, every item of both kinds of table is readable.
+      const all = readable([].concat(...P.groups));
+      assert.deepEqual(all, {
+        words: D.ALL_WORDS.length + D.CLASS_WORDS.length,
+        sentences: D.SENTENCES.length + D.CLASS_SENTENCES.length,
+        stories: D.STORIES.length + D.CLASS_STORIES.length,
+      });
+    });
+  }
 
   test('the new tables are frozen like the others', () => {
     assert.throws(() => { D.CLASS_WORDS.push(D.CLASS_WORDS[0]); }, { name: 'TypeError' });

@@ -52,6 +52,27 @@
     return String(s).replace(/I/g, 'ı').replace(/İ/g, 'i').toLowerCase();
   }
 
+  // Whether a child who knows only `letters` can read `text`: every letter of
+  // the text must be one of them. Spaces, punctuation, apostrophes, digits and
+  // pictures are not letters and pass. Both sides are taken in Turkish upper
+  // case and precomposed, so a title in normal case or a decomposed İ is
+  // judged like the upper-case text; a circumflex vowel reads as its plain
+  // letter. `letters` is a string of letters or a list (or set) of them.
+  var PLAIN_VOWEL = { 'Â': 'A', 'Î': 'İ', 'Û': 'U' };
+  function upperTr(s) {
+    return String(s).normalize('NFC').replace(/i/g, 'İ').replace(/ı/g, 'I').toUpperCase()
+      .replace(/[ÂÎÛ]/g, function (c) { return PLAIN_VOWEL[c]; });
+  }
+  function onlyLetters(text, letters) {
+    var known = {};
+    Array.from(upperTr(letters == null ? '' : Array.from(letters).join(''))).forEach(function (c) {
+      known[c] = true;
+    });
+    return Array.from(upperTr(text == null ? '' : text)).every(function (c) {
+      return !/\p{L}/u.test(c) || known[c] === true;
+    });
+  }
+
   function count(n) {
     n = Math.floor(Number(n));
     return n > 0 ? n : 0;
@@ -294,6 +315,102 @@
     ], 'BURNUNA NE TAKTILAR?', [['HAVUÇ', '🥕'], ['LİMON', '🍋'], ['ELMA', '🍎']])
   ];
 
+  // ---- Content for a class's letter order -----------------------------------
+
+  // Words, sentences and stories made for children who know only the first
+  // letter groups of a first-grade programme. They stand beside the tables
+  // above, which keep their own items; a game takes from both what the child's
+  // letters allow. Listed roughly in the order the letters make them readable,
+  // the earliest first: the first groups allow very few picturable words, so
+  // every word here is one a five-year-old names on sight from its picture.
+  var CLASS_WORDS = words([
+    // A E İ L N T (and K)
+    'AN-TEN', '📡', 'AT-LET', '🎽', 'NA-NE', '🌿', 'KA-LE', '🏰', 'KAL-KAN', '🛡️',
+    // with O M U T K
+    'KOL-TUK', '🛋️', 'KU-TU', '📦', 'KE-MAN', '🎻', 'TEK-NE', '🚤', 'KE-MİK', '🦴',
+    'Kİ-LİT', '🔒', 'TİL-Kİ', '🦊', 'EK-MEK', '🍞', 'KO-A-LA', '🐨', 'KU-LAK', '👂',
+    // with R I
+    'RO-KET', '🚀', 'MO-TOR', '🏍️', 'KAR-TAL', '🦅', 'TIR-TIL', '🐛', 'MA-KAR-NA', '🍝',
+    'MAN-TAR', '🍄', 'MAN-TI', '🥟', 'AT-KI', '🧣', 'TER-LİK', '🩴',
+    // with Y Ü
+    'YA-TAK', '🛏️', 'KA-YA', '🪨', 'A-YAK', '🦶', 'AY-NA', '🪞', 'KAM-YON', '🚚',
+    'YO-YO', '🪀', 'MA-YO', '🩱', 'YU-MAK', '🧶', 'YEL-KEN-Lİ', '⛵',
+    // with S D Ö Z
+    'MA-KAS', '✂️', 'A-NA-NAS', '🍍', 'DON-DUR-MA', '🍦', 'MI-SIR', '🌽', 'SA-RIM-SAK', '🧄',
+    'KES-TA-NE', '🌰', 'YI-LAN', '🐍', 'YU-NUS', '🐬', 'SAN-DAL-YE', '🪑', 'RAD-YO', '📻',
+    'KAK-TÜS', '🌵', 'DU-DAK', '👄', 'TES-TE-RE', '🪚', 'MA-DAL-YA', '🏅', 'MIK-NA-TIS', '🧲',
+    'Sİ-NEK', '🪰', 'Kİ-RAZ', '🍒', 'ZEY-TİN', '🫒', 'Dİ-NO-ZOR', '🦕', 'YÜ-ZÜK', '💍',
+    'TUZ-LUK', '🧂',
+    // with B Ç G Ş C
+    'EL-Bİ-SE', '👗', 'BA-LON', '🎈', 'RO-BOT', '🤖', 'SA-BUN', '🧼', 'AM-BU-LANS', '🚑',
+    'Bİ-BER', '🫑', 'CE-KET', '🧥', 'U-ÇAK', '✈️', 'GÜ-NEŞ', '☀️', 'ŞİM-ŞEK', '⚡',
+    'A-TEŞ', '🔥', 'KE-Çİ', '🐐', 'ÇİZ-ME', '👢', 'GÖZ-LÜK', '👓', 'Tİ-ŞÖRT', '👕',
+    'ÇOR-BA', '🍲', 'ŞE-KER', '🍬', 'Gİ-TAR', '🎸', 'GO-RİL', '🦍', 'ZEB-RA', '🦓',
+    'GER-GE-DAN', '🦏', 'BAY-KUŞ', '🦉', 'YEN-GEÇ', '🦀', 'SAL-YAN-GOZ', '🐌', 'ÇA-DIR', '⛺',
+    'ÇE-KİÇ', '🔨', 'U-ÇURT-MA', '🪁', 'KAN-GU-RU', '🦘',
+    // with P
+    'YAP-RAK', '🍁', 'POR-TA-KAL', '🍊', 'PAN-DA', '🐼', 'PEN-GU-EN', '🐧', 'KAP-LAN', '🐅',
+    'KİR-Pİ', '🦔', 'SİN-CAP', '🐿️', 'PİZ-ZA', '🍕', 'PAN-TO-LON', '👖', 'SÜ-PÜR-GE', '🧹',
+    'Pİ-YA-NO', '🎹'
+  ]);
+
+  // A comma after a name marks the one spoken to, as Turkish writes it.
+  var CLASS_SENTENCES = [
+    ['ANNE, NANE AL.', '👩🌿'],
+    ['ELA, LALE AL.', '👧🌷'],
+    ['ALİ, ATLETİNİ AL.', '👦🎽'],
+    ['ELA, KALK.', '👧⏰'],
+    ['ELA MUTLU.', '👧😊'],
+    ['ALİ, EKMEK AL.', '👦🍞'],
+    ['ANNEM KOLTUKTA.', '👩🛋️'],
+    ['NİNEM LALE EKTİ.', '👵🌱'],
+    ['ALİ ERKEN KALKTI.', '👦🌅'],
+    ['ELMA TATLI.', '🍎😋'],
+    ['ELA YATAKTA.', '👧🛏️'],
+    ['ELA, ELMA YE.', '👧🍏'],
+    ['ELA DONDURMA YİYOR.', '👧🍦'],
+    ['İNEK OT YİYOR.', '🐄🌱'],
+    ['DEDEM RADYO DİNLİYOR.', '👴📻'],
+    ['KEDİ SÜT İSTİYOR.', '🐱🥛'],
+    ['NİNEM MASAL ANLATIYOR.', '👵📖'],
+    ['ROKET YÜKSELİYOR.', '🚀⬆️'],
+    ['ALİ ELİNİ YIKIYOR.', '👦🧼'],
+    ['ELA İLE ALİ OYNUYOR.', '👧👦'],
+    ['ALİ ÇORBA İÇİYOR.', '👦🍲'],
+    ['ELA BALON ŞİŞİRİYOR.', '👧🎈']
+  ].map(function (s) { return { t: s[0], pic: s[1] }; });
+
+  var CLASS_STORIES = [
+    story('korkak-tilki', 'Korkak Tilki', '🦊🐄', 4, [
+      ['MİNİK TİLKİ KORKAK.', '🦊😟'],
+      ['TİLKİ İNEKTEN KORKTU.', '🦊😨🐄'],
+      ['KORKMA, MİNİK TİLKİ.', '🐄💬🦊'],
+      ['İNEK TATLI.', '🐄😊'],
+      ['TİLKİ ARTIK MUTLU.', '🦊😄🐄']
+    ], 'KİM KORKTU?', [['TİLKİ', '🦊'], ['İNEK', '🐄'], ['KARTAL', '🦅']]),
+    story('uykulu-koala', 'Uykulu Koala', '🐨💤', 4, [
+      ['MİNİK KOALA UYKULU.', '🐨🥱'],
+      ['ANNE KOALA ONU TUTTU.', '🐨🤗'],
+      ['NİNNİ NİNNİ, MİNİK KOALA.', '🐨🎵'],
+      ['ANNE KOALA ONU UYUTTU.', '🐨💤'],
+      ['ANNE KOALA MUTLU.', '🐨😊']
+    ], 'KİM UYKULU?', [['KOALA', '🐨'], ['TİLKİ', '🦊'], ['MAYMUN', '🐒']]),
+    story('kedi-yumak', 'Kedi ile Yumak', '🐱🧶', 5, [
+      ['NİNE KOLTUKTA ATKI ÖRDÜ.', '👵🧶🛋️'],
+      ['MİNİK KEDİ YUMAKLA OYNADI.', '🐱🧶'],
+      ['YUMAK SANDALYENİN ALTINDA KALDI.', '🪑🧶'],
+      ['ELA ONU ALDI.', '👧🧶'],
+      ['NİNE ATKIYI ONA TAKTI.', '👵🧣👧']
+    ], 'KEDİ NE İLE OYNADI?', [['YUMAKLA', '🧶'], ['KUTUYLA', '📦'], ['KALEMLE', '✏️']]),
+    story('kirmizi-balon', 'Kırmızı Balon', '🎈👦', 5, [
+      ['ALİ KIRMIZI BİR BALON ALDI.', '👦🎈'],
+      ['BALON GÖKYÜZÜNE UÇTU.', '🎈☁️'],
+      ['ALİ ÇOK ÜZÜLDÜ.', '👦😢'],
+      ['DEDESİ ONA YENİ BİR BALON ALDI.', '👴🎈👦'],
+      ['ALİ BALONU SIKICA TUTTU.', '👦✊🎈']
+    ], 'BALON NEREYE UÇTU?', [['GÖKYÜZÜNE', '☁️'], ['DENİZE', '🌊'], ['OKULA', '🏫']])
+  ];
+
   // ---- Companions and phrases ----------------------------------------------
 
   var CHARACTERS = [
@@ -423,6 +540,9 @@
     ALL_WORDS: ALL_WORDS,
     SENTENCES: SENTENCES,
     STORIES: STORIES,
+    CLASS_WORDS: CLASS_WORDS,
+    CLASS_SENTENCES: CLASS_SENTENCES,
+    CLASS_STORIES: CLASS_STORIES,
     CHARACTERS: CHARACTERS,
     PRAISE: PRAISE,
     MOTIVATE: MOTIVATE,
@@ -431,6 +551,7 @@
     KIND: KIND,
     shuffle: shuffle,
     lowerTr: lowerTr,
+    onlyLetters: onlyLetters,
     letterSound: letterSound,
     letterDistractors: letterDistractors,
     sylDistractors: sylDistractors,

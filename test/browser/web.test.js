@@ -446,17 +446,17 @@ const progress = {
 };
 const progressKept = { controlled: true, shown: '37', stored: { stars: 37, unlocked: 3, history: 1 } };
 
-// The host serves a build whose installation fails beside the running build's
-// own file list (the same list, or the same game files with another worker); a
-// good build is served after it.
+// Uploads whose worker differs from the running one while its files are the
+// running build's, and whose installation fails; each is followed by a good one.
 const failedUploads = [
   {
     what: 'the same build uploaded again with CR LF line ends',
-    // Every text file converted: the worker differs in its bytes only, the game's files no longer match.
+    // Every text file converted, the worker too: its list and cache name are the
+    // running build's, and the game's files on the host no longer match that list.
     broken: () => variant(first.out, 'crlf', (dir) => {
       for (const f of listFiles(dir)) if (/\.(js|html|css|webmanifest)$/.test(f)) crlf(path.join(dir, f));
     }),
-    // Then uploaded as it should be, with the worker alone in CR LF: the same cache, kept whole.
+    // Then uploaded again with the worker alone converted: a good build that shares the running build's cache.
     good: () => ({ dir: variant(first.out, 'crlf-good', (dir) => crlf(path.join(dir, 'sw.js'))), cache: first.cache, build: first }),
   },
   {

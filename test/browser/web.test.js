@@ -330,6 +330,80 @@ test('a second build with one changed script waits out the round, takes over on 
   }
 });
 
+test('a new build never takes over during a round, even when its worker activates in real time while the page\'s clock is held', async () => {
+  const srv = await site(first.out);
+  const browser = await launch({ viewport: { width: 768, height: 1024 }, hasTouch: true, clock: true, reducedMotion: 'reduce' });
+  try {
+    const { page, errors } = await open(browser.context, srv.url);
+    await installed(page);
+    await P.useTouch(page);
+    await P.press(page.locator('.mbtn.m-play'));
+    await P.press(page.locator('.node.cur'));
+    await page.waitForSelector('#stage');
+    await page.evaluate(() => {
+      window.__sameDocument = true;
+      window.__changes = 0;
+      navigator.serviceWorker.addEventListener('controllerchange', () => { window.__changes++; });
+    });
+    let starts = 0;
+    page.on('load', () => { starts++; });
+
+    srv.setRoot(second.out);
+    assert.equal(await updateEnd(page), 'installed', 'the new build waits');
+    // Another tab of the site lets the new build take over, as a tab of the game
+    // on its home screen does. A bare page: at the game's own start the browser
+    // fetches the manifest's icon through the old worker, and an activation asked
+    // for at that moment was seen to stay pending, however often asked again.
+    const other = await browser.context.newPage();
+    await other.goto(srv.url + 'bos-sayfa', { waitUntil: 'load' });
+    await other.evaluate(() => navigator.serviceWorker.getRegistration(location.href)
+      .then((r) => r.waiting.postMessage({ type: 'kz-take-over' })));
+    // The worker activates on its own clock; the round's page hears of it in real time.
+    const end = Date.now() + 20000;
+    while (!starts && !await page.evaluate(() => window.__changes > 0).catch(() => false)) {
+      assert.ok(Date.now() < end, 'the new worker did not take over the round\'s page within 20 s');
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    assert.equal(starts, 0, 'no start again at the change');
+    assert.equal(await page.evaluate(() => window.__sameDocument), true);
+    // The new worker's activation ends on its own clock too.
+    while (JSON.stringify(await cacheNames(page)) !== JSON.stringify([second.cache])) {
+      assert.ok(Date.now() < end, 'the old cache still there: ' + (await cacheNames(page)).join(' '));
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    // The child's tab is the one in front again.
+    await other.close();
+    await page.bringToFront();
+
+    // The round goes on to its end on the page as it was, and its result is stored.
+    await P.tick(page, 12000);
+    const r = await P.playRound(page);
+    assert.equal(r.right, 10);
+    assert.equal(await page.evaluate(() => window.__sameDocument === true && window.KZ.testBuild === undefined), true);
+    assert.equal((await record(page)).history.length, 1);
+    // The level map is no quiet place either.
+    await P.press(page.locator('.end.card [data-act="second"]'));
+    await page.waitForSelector('.screen .map');
+    await P.tick(page, 6000);
+    assert.equal(starts, 0, 'no start again in the round or on the map');
+    assert.equal(await page.evaluate(() => window.__sameDocument), true);
+
+    // Back home, the page starts again under the new build, the round kept.
+    const started = page.waitForEvent('load');
+    await P.press(page.locator('[data-back="home"]'));
+    await started;
+    await page.waitForSelector('.screen.home');
+    assert.equal(starts, 1);
+    assert.equal(await page.evaluate(() => !window.__sameDocument && window.KZ.testBuild), 2, 'the new build running');
+    assert.equal((await record(page)).history.length, 1);
+    assert.deepEqual(await cacheNames(page), [second.cache]);
+    assert.deepEqual(errors, []);
+  } finally {
+    await browser.close();
+    await srv.close();
+  }
+});
+
 test('a host caught halfway through an upload (new worker, old script) changes nothing on the device', async () => {
   const half = path.join(tmp, 'half');
   fs.cpSync(first.out, half, { recursive: true });
@@ -374,17 +448,17 @@ const progress = {
 };
 const progressKept = { controlled: true, shown: '37', stored: { stars: 37, unlocked: 3, history: 1 } };
 
-// The host serves a build whose installation fails beside the running build's
-// own file list (the same list, or the same game files with another worker); a
-// good build is served after it.
+// Uploads whose worker differs from the running one while its files are the
+// running build's, and whose installation fails; each is followed by a good one.
 const failedUploads = [
   {
     what: 'the same build uploaded again with CR LF line ends',
-    // Every text file converted: the worker differs in its bytes only, the game's files no longer match.
+    // Every text file converted, the worker too: its list and cache name are the
+    // running build's, and the game's files on the host no longer match that list.
     broken: () => variant(first.out, 'crlf', (dir) => {
       for (const f of listFiles(dir)) if (/\.(js|html|css|webmanifest)$/.test(f)) crlf(path.join(dir, f));
     }),
-    // Then uploaded as it should be, with the worker alone in CR LF: the same cache, kept whole.
+    // Then uploaded again with the worker alone converted: a good build that shares the running build's cache.
     good: () => ({ dir: variant(first.out, 'crlf-good', (dir) => crlf(path.join(dir, 'sw.js'))), cache: first.cache, build: first }),
   },
   {

@@ -145,7 +145,8 @@ function readStage() {
   }
   if (st.querySelector('.sentence')) {
     const text = [...st.querySelectorAll('.sentence .sw')].map((b) => up(b.textContent)).join(' ');
-    const S = window.KZ.data.SENTENCES.find((x) => x.t === text);
+    // The sentences of the letters the child has learned (all of them unless the adult chose).
+    const S = window.KZ.data.pools(window.KZ.store.get().settings.letters).sentences.find((x) => x.t === text);
     const probe = document.createElement('div');
     probe.innerHTML = S ? window.KZ.ui.pic(S.pic, 'scene') : '';
     return pick('cumleOku', (o) => !!S && o.innerHTML.trim() === probe.innerHTML.trim());
@@ -262,8 +263,10 @@ async function tileTargets(page) {
     const probe = document.createElement('div');
     const same = (pic, cls) => { probe.innerHTML = window.KZ.ui.pic(pic, cls); return probe.innerHTML.trim() === shown; };
     const norm = (s) => s.toLocaleUpperCase('tr-TR').replace(/[^A-ZÇĞİÖŞÜÂÎÛ]/g, '');
-    const words = D.WORDS2.concat(D.WORDS3).filter((w) => same(w.pic, '')).map((w) => norm(w.w));
-    const sentences = D.SENTENCES.filter((x) => same(x.pic, 'scene')).map((x) => norm(x.t));
+    // The content of the letters the child has learned (all of them unless the adult chose).
+    const P = D.pools(window.KZ.store.get().settings.letters);
+    const words = P.words.filter((w) => same(w.pic, '')).map((w) => norm(w.w));
+    const sentences = P.sentences.filter((x) => same(x.pic, 'scene')).map((x) => norm(x.t));
     return words.concat(sentences);
   });
 }

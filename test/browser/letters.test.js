@@ -5,7 +5,7 @@
 // each to its end, and meets, hears and is offered nothing of other letters.
 // What the letters cannot serve is shown unavailable with the reason. Last,
 // the printed syllable table as Chromium prints it to PDF.
-const { test, before, after } = require('node:test');
+const { test, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
@@ -21,9 +21,15 @@ const uses = (text) => [...upper(text)].every((c) => !ABC.includes(c) || SET.inc
 const TALK_RATES = [1, 1.05];
 const LETTER_RATE = 0.9;
 
-let browser;
-before(async () => { browser = await freshContext({ reducedMotion: 'reduce', clock: true }); });
-after(async () => { await browser.close(); });
+// Each test has a browser context of its own: a page left open by a failure
+// would hold the game's lock and cover the next one's screens.
+const contexts = [];
+async function context() {
+  const b = await freshContext({ reducedMotion: 'reduce', clock: true });
+  contexts.push(b);
+  return b.context;
+}
+after(async () => { for (const b of contexts) await b.close(); });
 
 // Everything handed to the synthesizer, kept apart from the log the round player empties.
 function keepSaid() {
@@ -74,7 +80,7 @@ const buttons = (page, sel) => page.$$eval(sel, (bs) => bs.map((b) => [
   b.querySelector('b').textContent, b.disabled, b.querySelector('.why') ? b.querySelector('.why').textContent : null]));
 
 test('with the first group of the 2024 programme, everything served is played to its end in its letters, and the rest shown unavailable', async () => {
-  const { page, errors } = await P.open(browser.context, { record: { onboarded: true, child: { name: 'Ela', companion: 'kedi' } }, init: [P.SPEECH, keepSaid] });
+  const { page, errors } = await P.open(await context(), { record: { onboarded: true, child: { name: 'Ela', companion: 'kedi' } }, init: [P.SPEECH, keepSaid] });
   await P.enterPanel(page, 'ayar');
   await page.click('.letters-card [data-prog="2024"][data-groups="1"]');
   assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem('kipraZunto.v1')).settings.letters), SET);
@@ -158,7 +164,7 @@ test('with the first group of the 2024 programme, everything served is played to
 });
 
 test('the printed syllable table of the first group: one A4 portrait page of its own, made offline under file://', async () => {
-  const { page, errors } = await P.open(browser.context, { record: { onboarded: true, settings: { letters: SET } } });
+  const { page, errors } = await P.open(await context(), { record: { onboarded: true, settings: { letters: SET } } });
   assert.match(page.url(), /^file:/);
   await P.enterPanel(page, 'ayar');
   await page.evaluate(() => { window.__printed = 0; window.print = () => { window.__printed++; }; });

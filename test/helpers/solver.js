@@ -23,7 +23,7 @@ const WIDGETS = [
 
 // Where the picture of an item is found, by kind: its content table in KZ.data
 // and the field that holds the key the game names.
-const PICTURES = { kelime: ['ALL_WORDS', 'w'], cumle: ['SENTENCES', 't'] };
+const PICTURES = { kelime: [['ALL_WORDS', 'CLASS_WORDS'], 'w'], cumle: [['SENTENCES', 'CLASS_SENTENCES'], 't'] };
 
 function up(s) {
   return String(s).trim().toLocaleUpperCase('tr-TR');
@@ -87,8 +87,8 @@ function optionsOf(stage) {
 function pictureOf(stage, item) {
   const KZ = stage.ownerDocument.defaultView.KZ;
   if (!PICTURES[item.kind]) return null;
-  const [table, field] = PICTURES[item.kind];
-  const entry = (KZ.data[table] || []).find((x) => x[field] === item.key);
+  const [tables, field] = PICTURES[item.kind];
+  const entry = [].concat(...tables.map((t) => KZ.data[t] || [])).find((x) => x[field] === item.key);
   if (!entry) return null;
   const probe = stage.ownerDocument.createElement('div');
   probe.innerHTML = KZ.ui.pic(entry.pic);

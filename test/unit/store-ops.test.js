@@ -37,8 +37,17 @@ const KINDS = {
     valid: (v) => v !== null && typeof v === 'object' && !Array.isArray(v) && Object.values(v).every((x) => typeof x === 'string'),
   },
   fixed: { good: (r) => [r.dflt], valid: (v, r) => v === r.dflt },
+  // Letters of the alphabet, at least one, once each and in its order (the default holds all of them).
+  letters: {
+    good: (r) => [r.dflt, 'A', 'AEİLNT', 'ÇĞIİŞÜ'],
+    valid: (v, r) => typeof v === 'string' && v !== '' &&
+      [...v].every((c, i, all) => r.dflt.includes(c) && (i === 0 || r.dflt.indexOf(all[i - 1]) < r.dflt.indexOf(c))),
+  },
 };
-const WRONG = { int: ['80', null, true], number: [null, '1', {}], bool: ['evet', 1, undefined], text: [5, null, {}], textMap: ['M=mmm', null, [1]] };
+const WRONG = {
+  int: ['80', null, true], number: [null, '1', {}], bool: ['evet', 1, undefined], text: [5, null, {}], textMap: ['M=mmm', null, [1]],
+  letters: ['', '?! 42', ['A', 'E'], null],
+};
 function good(row) {
   assert.ok(KINDS[row.kind], 'no test values for settings of kind ' + row.kind + ' (' + row.name + ')');
   return KINDS[row.kind].good(row);

@@ -448,27 +448,34 @@
 
   // Confusable letters first (they are what a beginner actually mixes up), then
   // random others; the final shuffle hides which slots the confusable ones took.
-  function letterDistractors(L, n) {
+  // `letters` (default: the alphabet) are the letters the options may use.
+  function letterDistractors(L, n, letters) {
     n = count(n);
+    var abc = Array.isArray(letters) ? letters : ALPHABET;
     var out = [];
     var sim = Object.prototype.hasOwnProperty.call(SIMILAR, L) ? Array.from(SIMILAR[L]) : [];
     sim.forEach(function (c) {
-      if (c !== L && out.indexOf(c) < 0 && ALPHABET.indexOf(c) >= 0) out.push(c);
+      if (c !== L && out.indexOf(c) < 0 && abc.indexOf(c) >= 0) out.push(c);
     });
-    shuffle(ALPHABET.filter(function (c) { return c !== L && out.indexOf(c) < 0; }))
+    shuffle(abc.filter(function (c) { return c !== L && out.indexOf(c) < 0; }))
       .forEach(function (c) { out.push(c); });
     return shuffle(out.slice(0, n));
   }
 
   // The first options differ from the target by one step (reversed, or one
   // vowel changed), so the child has to listen to every sound of the syllable.
-  function sylDistractors(s, n, pool) {
+  // `letters` (default: all) are the letters a changed syllable may use.
+  function sylDistractors(s, n, pool, letters) {
     n = count(n);
     s = String(s);
     if (!Array.isArray(pool)) pool = L3_SYL;
+    var within = function (c) { return !Array.isArray(letters) || letters.indexOf(c) >= 0; };
+    var vowels = VOWELS.filter(within);
+    var cons = COMMON_CONS.filter(within);
     var cand = [];
     function add(c) {
-      if (typeof c === 'string' && c !== '' && c !== s && cand.indexOf(c) < 0) cand.push(c);
+      if (typeof c !== 'string' || c === '' || c === s || cand.indexOf(c) >= 0) return;
+      if (Array.from(c).every(within)) cand.push(c);
     }
     var chars = Array.from(s);
     function swapped(i, letter) {
@@ -485,11 +492,11 @@
       if (!isVowel && ci < 0) ci = i;
     }
     if (vi >= 0) {
-      shuffle(VOWELS.filter(function (v) { return v !== chars[vi]; })).slice(0, 2)
+      shuffle(vowels.filter(function (v) { return v !== chars[vi]; })).slice(0, 2)
         .forEach(function (v) { add(swapped(vi, v)); });
     }
     if (ci >= 0) {
-      shuffle(COMMON_CONS.filter(function (c) { return c !== chars[ci]; })).slice(0, 2)
+      shuffle(cons.filter(function (c) { return c !== chars[ci]; })).slice(0, 2)
         .forEach(function (c) { add(swapped(ci, c)); });
     }
     shuffle(pool).forEach(add);
@@ -520,10 +527,139 @@
     return taken;
   }
 
+  // ---- Learned letters -----------------------------------------------------
+
+  // A first-grade class learns the letters group by group and reads only what
+  // the letters learned so far make. pools(letters) is the one place that says
+  // what a child who knows those letters may be asked: every game, menu,
+  // screen and report draws from it. With every letter learned it hands out
+  // the tables above as they are, so the game is what it always was.
+
+  var ALL_LETTERS = ALPHABET.join('');
+  var IS_LETTER = {};
+  ALPHABET.forEach(function (L) { IS_LETTER[L] = true; });
+
+  // The alphabet's letters found in a text, once each and in alphabet order
+  // ('' when there are none); small letters count as their capitals.
+  function learnedLetters(v) {
+    if (typeof v !== 'string') return '';
+    var up = upperTr(v);
+    return ALPHABET.filter(function (L) { return up.indexOf(L) >= 0; }).join('');
+  }
+
+  // Whether every letter of a text is in `set` (letter → true); spaces, marks
+  // and digits are no letters. The content's own onlyLetters may stand in here.
+  function usesOnly(text, set) {
+    return Array.from(upperTr(text)).every(function (c) { return !IS_LETTER[c] || set[c] === true; });
+  }
+
+  // The class's own content, by table name, joins the tables above once a
+  // letter is missing: read when asked, so a new table needs only its name here.
+  var CLASS_TABLES = { syllables: 'CLASS_SYLLABLES', words: 'CLASS_WORDS', sentences: 'CLASS_SENTENCES', stories: 'CLASS_STORIES' };
+
+  function classTable(which) {
+    var t = window.KZ.data ? window.KZ.data[CLASS_TABLES[which]] : undefined;
+    return Array.isArray(t) ? t : [];
+  }
+
+  // Each text once, in the order first met.
+  function distinct(list, text) {
+    var seen = {};
+    return list.filter(function (x) {
+      var t = text(x);
+      if (Object.prototype.hasOwnProperty.call(seen, t)) return false;
+      seen[t] = true;
+      return true;
+    });
+  }
+
+  function storyText(s) {
+    return [s.title].concat(s.pages.map(function (p) { return p.t; }), s.quiz.q,
+      s.quiz.opts.map(function (o) { return o.w; })).join(' ');
+  }
+
+  function sylLength(n) { return function (s) { return Array.from(s).length === n; }; }
+  function sylCount(n) { return function (w) { return w.syl.length === n; }; }
+
+  function classLists(set) {
+    var only = function (t) { return usesOnly(t, set); };
+    var syl = distinct(L3_SYL.concat(classTable('syllables')), String).filter(only);
+    var words = distinct(ALL_WORDS.concat(classTable('words')), function (w) { return w.w; })
+      .filter(function (w) { return only(w.w); });
+    return {
+      letters: ALPHABET.filter(function (L) { return set[L]; }),
+      // Every two-sound syllable the tables make of the letters, the first
+      // level's own ones first; the three-sound ones likewise.
+      syl2: syl.filter(sylLength(2)),
+      syl: syl,
+      cvc: syl.filter(sylLength(3)),
+      words2: words.filter(sylCount(2)),
+      words3: words.filter(sylCount(3)),
+      words: words,
+      sentences: SENTENCES.concat(classTable('sentences')).filter(function (x) { return only(x.t); }),
+      stories: STORIES.concat(classTable('stories')).filter(function (x) { return only(storyText(x)); }),
+      // The library's shelf: every story, served or not.
+      shelf: STORIES.concat(classTable('stories'))
+    };
+  }
+
+  var ALL_LISTS = {
+    letters: ALPHABET, syl2: L2_SYL, syl: L3_SYL, cvc: CVC, words2: WORDS2, words3: WORDS3,
+    words: ALL_WORDS, sentences: SENTENCES, stories: STORIES, shelf: STORIES
+  };
+
+  // The picture word shown beside a letter: the letter's own example while its
+  // other letters are learned, else a word of the learned letters and this one
+  // (one that starts with it first), else none.
+  function exampleFor(L, set) {
+    var own = Object.prototype.hasOwnProperty.call(LETTER_EXAMPLE, L) ? LETTER_EXAMPLE[L] : null;
+    var withL = Object.assign({}, set);
+    withL[L] = true;
+    if (own && usesOnly(own.w, withL)) return own;
+    var fit = ALL_WORDS.concat(classTable('words')).filter(function (w) {
+      return w.w.indexOf(L) >= 0 && usesOnly(w.w, withL);
+    });
+    return fit.filter(function (w) { return w.w.indexOf(L) === 0; })[0] || fit[0] || null;
+  }
+
+  function makePools(key) {
+    var set = {};
+    Array.from(key).forEach(function (L) { set[L] = true; });
+    var all = key === ALL_LETTERS;
+    var lists = all ? ALL_LISTS : classLists(set);
+    var within = all ? undefined : lists.letters;
+    return Object.freeze(Object.assign({
+      key: key,
+      all: all,
+      allows: function (text) { return all || usesOnly(text, set); },
+      letterDistractors: function (L, n) { return letterDistractors(L, n, lists.letters); },
+      sylDistractors: function (s, n, pool) { return sylDistractors(s, n, pool, within); },
+      wordDistractors: wordDistractors,
+      example: function (L) { return exampleFor(L, set); }
+    }, lists));
+  }
+
+  // The pools for a set of letters (text, as the settings keep it); no letter,
+  // or no text, stands for all of them. The last few sets are kept: a round
+  // asks for its pools at every question.
+  var poolCache = {};
+  var poolKeys = [];
+  function pools(letters) {
+    var key = learnedLetters(letters) || ALL_LETTERS;
+    if (!Object.prototype.hasOwnProperty.call(poolCache, key)) {
+      if (poolKeys.length >= 8) delete poolCache[poolKeys.shift()];
+      poolKeys.push(key);
+      poolCache[key] = makePools(key);
+    }
+    return poolCache[key];
+  }
+
   window.KZ.data = deepFreeze({
     ALPHABET: ALPHABET,
     VOWELS: VOWELS,
     PROGRAMMES: PROGRAMMES,
+    learnedLetters: learnedLetters,
+    pools: pools,
     TTS_SOUND: TTS_SOUND,
     LETTER_HINT: LETTER_HINT,
     LETTER_EXAMPLE: LETTER_EXAMPLE,

@@ -31,13 +31,23 @@
     return String(v).replace(/i/g, 'İ').replace(/ı/g, 'I').toUpperCase();
   }
 
-  function lowercaseOn() {
+  function settings() {
     try {
       const rec = KZ.store && KZ.store.get();
-      return !!(rec && rec.settings && rec.settings.lowercase);
+      return (rec && rec.settings) || {};
     } catch (e) {
-      return false;
+      return {};
     }
+  }
+
+  function lowercaseOn() {
+    return !!settings().lowercase;
+  }
+
+  // What the child may be asked, options included: the content of the letters
+  // learned (KZ.data.pools; every letter when the settings name none).
+  function pools() {
+    return data().pools(settings().letters);
   }
 
   // The display case as plain text, for textContent (fmt gives markup).
@@ -98,9 +108,8 @@
     return btn;
   }
 
-  function wordPool(p) {
-    const d = data();
-    return p && Number(p.syl) === 3 ? d.WORDS3 : d.WORDS2;
+  function wordPool(P, p) {
+    return p && Number(p.syl) === 3 ? P.words3 : P.words2;
   }
 
   function micButton(stage, label) {
@@ -148,11 +157,12 @@
   function harfAvcisi(stage, ctx, api) {
     const d = data();
     const a = audio();
-    const L = ctx.pick(d.ALPHABET, d.KIND.harf);
+    const P = pools();
+    const L = ctx.pick(P.letters, d.KIND.harf);
     api.item(d.KIND.harf, L);
     const n = ctx.opt(4);
     const lower = ctx.ease === 0 && trLower(L) !== L && Math.random() < 0.3;
-    const opts = optionList(L, d.letterDistractors(L, n - 1));
+    const opts = optionList(L, P.letterDistractors(L, n - 1));
     head(stage, lower ? 'Bu harfin küçüğünü bul! 🔍' : 'Aynı harfi bul! 🔍', 'Harfe dokun, sesini dinle 👂');
     const card = el(html`<div class="center"><button class="bigcard letter">${fmt(L)}${spk()}</button></div>`);
     stage.appendChild(card);
@@ -172,29 +182,30 @@
   function dinleBul(stage, ctx, api, p) {
     const d = data();
     const a = audio();
+    const P = pools();
     const type = (p && p.type) || 'hece';
     let target, opts, play, spanCls, sub;
     if (type === 'harf') {
-      target = ctx.pick(d.ALPHABET, d.KIND.harf);
+      target = ctx.pick(P.letters, d.KIND.harf);
       api.item(d.KIND.harf, target);
-      opts = optionList(target, d.letterDistractors(target, ctx.opt(4) - 1));
+      opts = optionList(target, P.letterDistractors(target, ctx.opt(4) - 1));
       play = () => a.letter(target);
       spanCls = 'letter-opt';
       sub = 'Hangi harfin sesi?';
     } else if (type === 'kelime') {
-      const pool = wordPool(p);
+      const pool = wordPool(P, p);
       const W = ctx.pick(pool, d.KIND.kelime, (w) => w.w);
       target = W.w;
       api.item(d.KIND.kelime, target);
-      opts = optionList(target, d.wordDistractors(W, ctx.opt(3) - 1, pool).map((w) => w.w));
+      opts = optionList(target, P.wordDistractors(W, ctx.opt(3) - 1, pool).map((w) => w.w));
       play = () => a.word(target);
       spanCls = 'word-opt';
       sub = 'Hangi kelimeyi duydun?';
     } else {
-      const pool = type === 'hece2' ? d.L2_SYL : d.L3_SYL;
+      const pool = type === 'hece2' ? P.syl2 : P.syl;
       target = ctx.pick(pool, d.KIND.hece);
       api.item(d.KIND.hece, target);
-      opts = optionList(target, d.sylDistractors(target, ctx.opt(4) - 1, pool));
+      opts = optionList(target, P.sylDistractors(target, ctx.opt(4) - 1, pool));
       play = () => a.syllable(target);
       spanCls = 'syl-opt';
       sub = 'Hangi heceyi duydun?';
@@ -213,7 +224,8 @@
   function sesBirlestir(stage, ctx, api, p) {
     const d = data();
     const a = audio();
-    const pool = p && Number(p.n) === 3 ? d.CVC : d.L2_SYL;
+    const P = pools();
+    const pool = p && Number(p.n) === 3 ? P.cvc : P.syl2;
     const syl = ctx.pick(pool, d.KIND.hece);
     api.item(d.KIND.hece, syl);
     const letters = Array.from(syl);
@@ -245,7 +257,7 @@
     stage.appendChild(btns);
     onPress(btns.querySelector('button'), blend);
     const asked = ctx.ease >= 1 ? autoPlay(stage, api, 500, blend) : api;
-    const opts = optionList(syl, d.sylDistractors(syl, ctx.opt(4) - 1, pool));
+    const opts = optionList(syl, P.sylDistractors(syl, ctx.opt(4) - 1, pool));
     ui().options(stage, opts, (v) => span('syl-opt', v), syl, asked, {
       onCorrect: merge,
       onWrong: (v) => a.syllable(v),
@@ -259,18 +271,19 @@
   function heceOku(stage, ctx, api, p) {
     const d = data();
     const a = audio();
+    const P = pools();
     const wordMode = !!(p && p.word);
     let target, opts, say;
     if (wordMode) {
-      const W = ctx.pick(d.WORDS2, d.KIND.kelime, (w) => w.w);
+      const W = ctx.pick(P.words2, d.KIND.kelime, (w) => w.w);
       target = W.w;
       api.item(d.KIND.kelime, target);
-      opts = [target].concat(d.wordDistractors(W, ctx.opt(3) - 1, d.WORDS2).map((w) => w.w));
+      opts = [target].concat(P.wordDistractors(W, ctx.opt(3) - 1, P.words2).map((w) => w.w));
       say = (v) => a.word(v);
     } else {
-      target = ctx.pick(d.L3_SYL, d.KIND.hece);
+      target = ctx.pick(P.syl, d.KIND.hece);
       api.item(d.KIND.hece, target);
-      opts = [target].concat(d.sylDistractors(target, ctx.opt(3) - 1, d.L3_SYL));
+      opts = [target].concat(P.sylDistractors(target, ctx.opt(3) - 1, P.syl));
       say = (v) => a.syllable(v);
     }
     head(stage, 'Yazılanı oku! 👀', 'Hayvanların sesini dinle. Hangisi doğru okudu?');
@@ -319,7 +332,8 @@
   function kelimeyiBul(stage, ctx, api, p) {
     const d = data();
     const a = audio();
-    const pool = wordPool(p);
+    const P = pools();
+    const pool = wordPool(P, p);
     const W = ctx.pick(pool, d.KIND.kelime, (w) => w.w);
     api.item(d.KIND.kelime, W.w);
     head(stage, 'Resimdeki kelimeyi bul! 🖼️', 'Hecelere dokunup dinleyebilirsin');
@@ -327,7 +341,7 @@
     const chips = el(html`<div class="chips">${chipRow(W.syl, -1)}</div>`);
     stage.appendChild(chips);
     chips.querySelectorAll('button.chip').forEach((b, i) => onPress(b, () => a.syllable(W.syl[i])));
-    const opts = optionList(W, d.wordDistractors(W, ctx.opt(3) - 1, pool));
+    const opts = optionList(W, P.wordDistractors(W, ctx.opt(3) - 1, pool));
     ui().options(stage, opts, (w) => span('word-opt', w.w), W, api, {
       onCorrect: () => a.readWord(W),
       onWrong: (w) => a.word(w.w),
@@ -338,10 +352,11 @@
   function eksikHece(stage, ctx, api, p) {
     const d = data();
     const a = audio();
-    const pool = wordPool(p);
+    const P = pools();
+    const pool = wordPool(P, p);
     const W = ctx.pick(pool, d.KIND.kelime, (w) => w.w);
     api.item(d.KIND.kelime, W.w);
-    const gap = pool === d.WORDS3
+    const gap = pool === P.words3
       ? Math.floor(Math.random() * W.syl.length)
       : (Math.random() < 0.7 ? 1 : 0);
     const missing = W.syl[gap];
@@ -354,7 +369,7 @@
     pool.forEach((w) => w.syl.forEach((s) => {
       if (s !== missing && !others.includes(s)) others.push(s);
     }));
-    const cands = d.sylDistractors(missing, 2, others).concat(ui().shuffle(others));
+    const cands = P.sylDistractors(missing, 2, others).concat(ui().shuffle(others));
     const distractors = [];
     const want = ctx.opt(4) - 1;
     for (const c of cands) {
@@ -382,7 +397,8 @@
   function cumleOku(stage, ctx, api) {
     const d = data();
     const a = audio();
-    const S = ctx.pick(d.SENTENCES, d.KIND.cumle, (x) => x.t);
+    const P = pools();
+    const S = ctx.pick(P.sentences, d.KIND.cumle, (x) => x.t);
     api.item(d.KIND.cumle, S.t);
     head(stage, 'Cümleyi oku, resmini bul! 📖', 'Kelimelere dokunup dinleyebilirsin');
     const words = S.t.split(' ');
@@ -398,7 +414,7 @@
     onPress(row.querySelector('button'), readAlong);
     // Sentences are told apart by their pictures only, so a look-alike
     // picture would make two options equally right.
-    const distractors = ui().shuffle(d.SENTENCES.filter((x) => x !== S && x.pic !== S.pic))
+    const distractors = ui().shuffle(P.sentences.filter((x) => x !== S && x.pic !== S.pic))
       .slice(0, ctx.opt(3) - 1);
     ui().options(stage, optionList(S, distractors), (x) => pic(x.pic, 'scene'), S, api, {
       cls: 'pics',
@@ -450,7 +466,7 @@
 
   function heceTreni(stage, ctx, api, p) {
     const a = audio();
-    const pool = wordPool(p);
+    const pool = wordPool(pools(), p);
     const W = ctx.pick(pool, data().KIND.kelime, (w) => w.w);
     api.item(data().KIND.kelime, W.w);
     api.tries(3);
@@ -477,7 +493,8 @@
   function kelimeYazma(stage, ctx, api, p) {
     const d = data();
     const a = audio();
-    const pool = wordPool(p);
+    const P = pools();
+    const pool = wordPool(P, p);
     const W = ctx.pick(pool, d.KIND.kelime, (w) => w.w);
     api.item(d.KIND.kelime, W.w);
     api.tries(3);
@@ -486,9 +503,9 @@
     const asked = autoPlay(stage, api, 300, () => a.word(W.w));
     const letters = Array.from(W.w);
     const tiles = letters.slice();
-    if (ctx.ease === 0 && letters.length <= 5) {
-      tiles.push(d.letterDistractors(letters[letters.length - 1], 1)[0]);
-    }
+    // The extra tile is one more learned letter; a set of one letter has none.
+    const extra = ctx.ease === 0 && letters.length <= 5 ? P.letterDistractors(letters[letters.length - 1], 1) : [];
+    if (extra.length) tiles.push(extra[0]);
     arrange(stage, asked, {
       answer: letters,
       tiles: mixed(tiles, false),
@@ -504,8 +521,10 @@
   function cumleKur(stage, ctx, api) {
     const d = data();
     const a = audio();
-    const pool = ctx.ease >= 1 ? d.SENTENCES.filter((x) => x.t.split(' ').length <= 3) : d.SENTENCES;
-    const S = ctx.pick(pool, d.KIND.cumle, (x) => x.t);
+    const all = pools().sentences;
+    const short = ctx.ease >= 1 ? all.filter((x) => x.t.split(' ').length <= 3) : all;
+    // The learned letters may make long sentences only; those are still asked.
+    const S = ctx.pick(short.length ? short : all, d.KIND.cumle, (x) => x.t);
     api.item(d.KIND.cumle, S.t);
     api.tries(3);
     head(stage, 'Kelimeleri sırala, cümleyi kur! ✍️', 'Resme bak, cümleyi dinle');
@@ -636,7 +655,7 @@
       if (!d.ALPHABET.includes(L)) throw new Error('Bilinmeyen harf: ' + p.letter);
       return L;
     }
-    return ctx.pick(d.ALPHABET, d.KIND.yazma);
+    return ctx.pick(pools().letters, d.KIND.yazma);
   }
 
   // The strokes of one tracing and the pointer drawing the current one: the

@@ -52,7 +52,7 @@
   const currentKid = () => kids().find((c) => c.current) || (KZ.store.get().child);
 
   // Markup is written with html`...`, which escapes every value it is given.
-  const { html, join } = KZ.ui.markup;
+  const { html, join, pic } = KZ.ui.markup;
   const rec = () => KZ.store.get();
   const own = (o, k) => !!o && typeof o === 'object' && Object.prototype.hasOwnProperty.call(o, k);
   const lowerTr = (s) => KZ.data.lowerTr(s);
@@ -295,6 +295,7 @@
         html`<p>En çok zorlandığı harf sesleri: <b>${top(KZ.data.KIND.harf)}</b></p>`,
         html`<p>En çok zorlandığı heceler: <b>${top(KZ.data.KIND.hece)}</b></p>`,
         html`<p class="muted">Uygulama bu öğeleri oyunlarda otomatik olarak daha sık gösterir (uyarlanabilir tekrar).</p>`,
+        html`<p class="letters-line">${lettersLine(learnedKey())}</p>`,
       html`</div>`));
   }
 
@@ -568,6 +569,136 @@
     el.querySelectorAll('tr[data-row]').forEach((tr) => bindStudioRow(tr, rows[Number(tr.getAttribute('data-row'))]));
   }
 
+  // ---- learned letters ----------------------------------------------------
+  // The letters the child has learned to read: the game asks nothing else
+  // (KZ.data.pools). A class's programme sets them a group at a time.
+
+  const ALL_LETTERS = () => KZ.data.ALPHABET.join('');
+  const groupLabel = (g) => (g === 1 ? '1. grup' : '1–' + g + '. gruplar');
+  const learnedKey = () => KZ.data.learnedLetters(rec().settings.letters) || ALL_LETTERS();
+  const groupsKey = (prog, g) => KZ.data.learnedLetters(prog.groups.slice(0, g).flat().join(''));
+
+  // The programme whose first groups are exactly these letters, all of them
+  // excepted: { prog, groups }, or null.
+  function programmeOf(key) {
+    if (key === ALL_LETTERS()) return null;
+    for (const prog of KZ.data.PROGRAMMES) {
+      for (let g = 1; g <= prog.groups.length; g++) {
+        if (groupsKey(prog, g) === key) return { prog, groups: g };
+      }
+    }
+    return null;
+  }
+
+  // The letters as the class met them: in its programme's order when they are
+  // a programme's first groups, else in alphabet order.
+  function letterOrder(key) {
+    const m = programmeOf(key);
+    return m ? m.prog.groups.slice(0, m.groups).flat() : Array.from(key);
+  }
+
+  function lettersLine(key) {
+    return 'Öğrenilen harfler: ' + letterOrder(key).join(' ') + ' (' + Array.from(key).length + '/' + KZ.data.ALPHABET.length + ')';
+  }
+
+  function lettersGive(key) {
+    const P = KZ.data.pools(key);
+    return 'Bu harflerle: ' + P.syl.length + ' hece, ' + P.words.length + ' kelime, ' +
+      P.sentences.length + ' cümle, ' + P.stories.length + ' hikâye';
+  }
+
+  function pressed(cls, on) {
+    return html` class="${cls}${on ? ' on' : ''}" aria-pressed="${on}"`;
+  }
+
+  function lettersCard(key) {
+    const toggles = KZ.data.ALPHABET.map((L) => html`<button type="button"${pressed('ltog', key.indexOf(L) >= 0)} data-learn="${L}">${L}</button>`);
+    const rows = KZ.data.PROGRAMMES.map((prog) => html`<div class="prog-row"><b>${prog.name}</b>${prog.groups.map((_, i) =>
+      html`<button type="button"${pressed('mini-btn', groupsKey(prog, i + 1) === key)} data-prog="${prog.id}" data-groups="${i + 1}">${groupLabel(i + 1)}</button>`)}</div>`);
+    return join(
+      html`<div class="card settings letters-card"><h3>🔤 Öğrenilen harfler</h3>`,
+        html`<div class="ltogs">${toggles}</div>`,
+        rows,
+        html`<div class="prog-row"><button type="button"${pressed('mini-btn', key === ALL_LETTERS())} data-act="letters-all">Tüm harfler</button></div>`,
+        html`<p class="letters-give">${lettersGive(key)}</p>`,
+        html`<p class="warn" data-letters-note hidden>En az bir harf seçili kalmalı.</p>`,
+        html`<button type="button" class="btn sky" data-act="print-syllables">🖨️ Hece tablosu yazdır</button>`,
+      html`</div>`);
+  }
+
+  // The card is drawn again after each change, in its place.
+  function bindLetters(el) {
+    const card = el.querySelector('.letters-card');
+    const use = (key) => {
+      KZ.store.setSetting('letters', key);
+      card.insertAdjacentHTML('beforebegin', String(lettersCard(learnedKey())));
+      card.remove();
+      bindLetters(el);
+    };
+    card.querySelectorAll('[data-learn]').forEach((b) => b.addEventListener('click', () => {
+      const L = b.getAttribute('data-learn');
+      const key = learnedKey();
+      const next = key.indexOf(L) >= 0 ? key.replace(L, '') : key + L;
+      if (!KZ.data.learnedLetters(next)) {
+        card.querySelector('[data-letters-note]').hidden = false;
+        return;
+      }
+      use(next);
+    }));
+    card.querySelectorAll('[data-prog]').forEach((b) => b.addEventListener('click', () => {
+      const prog = KZ.data.PROGRAMMES.find((x) => x.id === b.getAttribute('data-prog'));
+      use(groupsKey(prog, Number(b.getAttribute('data-groups'))));
+    }));
+    card.querySelector('[data-act="letters-all"]').addEventListener('click', () => use(ALL_LETTERS()));
+    card.querySelector('[data-act="print-syllables"]').addEventListener('click', () => printSyllables(learnedKey()));
+  }
+
+  // One table of the two-sound syllables: a row for each consonant that makes
+  // one, a column for each vowel; `make` puts the two letters in order.
+  function syllableGrid(two, cons, vowels, make) {
+    const rows = cons.filter((c) => vowels.some((v) => two.indexOf(make(c, v)) >= 0));
+    if (!rows.length) return html`<p>—</p>`;
+    return html`<table class="ps-grid"><tbody>${rows.map((c) => html`<tr>${vowels.map((v) =>
+      html`<td>${two.indexOf(make(c, v)) >= 0 ? make(c, v) : ''}</td>`)}</tr>`)}</tbody></table>`;
+  }
+
+  // The class's syllable table, for the board or to send home: the letters,
+  // their open and closed two-sound syllables and the picture words.
+  function sheetMarkup(key) {
+    const P = KZ.data.pools(key);
+    const order = letterOrder(key);
+    const isVowel = (L) => KZ.data.VOWELS.indexOf(L) >= 0;
+    const vowels = order.filter(isVowel);
+    const cons = order.filter((L) => !isVowel(L));
+    const two = P.syl.filter((x) => Array.from(x).length === 2);
+    const m = programmeOf(key);
+    return join(
+      html`<h1>🔤 Hece tablosu</h1>`,
+      m ? html`<p class="ps-prog">${m.prog.name}: ${groupLabel(m.groups)}</p>` : '',
+      html`<div class="ps-letters">${order.map((L) => html`<span>${L}<small>${lowerTr(L)}</small></span>`)}</div>`,
+      html`<h2>Açık heceler</h2>`,
+      syllableGrid(two, cons, vowels, (c, v) => c + v),
+      html`<h2>Kapalı heceler</h2>`,
+      syllableGrid(two, cons, vowels, (c, v) => v + c),
+      html`<h2>Resimli kelimeler</h2>`,
+      html`<div class="ps-words">${P.words.map((w) => html`<div class="ps-word">${pic(w.pic)}<b>${w.w}</b><small>${w.syl.join(' - ')}</small></div>`)}</div>`);
+  }
+
+  // The sheet is made in the page itself (no window or file of its own, so it
+  // prints offline and under file://); the style sheet's print rules show it
+  // alone, on A4, and nothing else. It goes once the printing is over.
+  function printSyllables(key) {
+    const old = document.getElementById('printSheet');
+    if (old) old.remove();
+    const sheet = document.createElement('section');
+    sheet.id = 'printSheet';
+    sheet.className = 'print-sheet';
+    sheet.innerHTML = String(sheetMarkup(key));
+    document.body.appendChild(sheet);
+    window.addEventListener('afterprint', () => sheet.remove(), { once: true });
+    window.print();
+  }
+
   // ---- settings ---------------------------------------------------------
 
   function option(value, label, selected) {
@@ -717,8 +848,9 @@
 
   // One function per card: the settings, the maker, the backup and reset.
   function ayar(el) {
-    el.innerHTML = String(join(settingsCard(rec(), voiceInfo()), aboutCard(), backupCard(manyKids())));
+    el.innerHTML = String(join(settingsCard(rec(), voiceInfo()), lettersCard(learnedKey()), aboutCard(), backupCard(manyKids())));
     bindSettings(el);
+    bindLetters(el);
     bindBackup(el);
   }
 

@@ -94,6 +94,24 @@
     return levels().find((l) => l.id === Number(id));
   }
 
+  // What the learned letters serve (KZ.curriculum); a page without the
+  // curriculum serves everything, as the game did before letters were chosen.
+  const course = () => KZ.curriculum || {};
+  function serves(what) {
+    return typeof course().canServe === 'function' ? course().canServe(what) : true;
+  }
+  const needMore = () => course().NEED_MORE || '';
+  // The level "Oyuna Başla" leads to: the highest open one the letters serve.
+  function playLevel(unlocked) {
+    if (typeof course().playable === 'function') return course().playable(unlocked);
+    return levelById(unlocked) || levels()[0];
+  }
+  // The content of the learned letters (KZ.data.pools).
+  function pools() {
+    const s = rec().settings;
+    return KZ.data.pools(s ? s.letters : undefined);
+  }
+
   function childName(r) {
     const n = r.child && typeof r.child.name === 'string' ? r.child.name : '';
     return n || 'dedektif';
@@ -176,7 +194,7 @@
   function home() {
     const r = rec();
     const buddy = KZ.ui.companion();
-    const lvl = levelById(r.unlocked) || levels()[0];
+    const lvl = playLevel(r.unlocked);
     let natural = false;
     try { natural = !!KZ.audio.isNatural(); } catch (e) { natural = false; }
     const root = draw(join(
@@ -208,16 +226,19 @@
 
   // ---- level map ----
 
-  function mapNode(L, r, unlocked) {
-    const open = L.id <= unlocked;
+  // `target`: the level to play next ("Oyuna Başla"), marked unless already won.
+  function mapNode(L, r, unlocked, target) {
+    const served = serves(L);
+    const open = L.id <= unlocked && served;
     const done = has(r.badges, L.id);
-    const cur = L.id === unlocked && !done;
-    const cls = 'node ' + (open ? 'open' : 'locked') + (done ? ' done' : '') + (cur ? ' cur' : '');
+    const cur = !!target && L.id === target.id && !done;
+    const cls = 'node ' + (open ? 'open' : 'locked') + (done ? ' done' : '') + (cur ? ' cur' : '') + (served ? '' : ' short');
     const corner = done ? L.badge.e : (cur ? '▶️' : '');
     return join(
       html`<button type="button" class="${cls}" data-id="${L.id}"${open ? '' : html` disabled`}>`,
       html`<span class="n-emoji">${open ? L.emoji : '🔒'}</span>`,
-      html`<span class="n-text"><b>Seviye ${L.id}</b><span>${L.name}</span><small>${L.desc}</small></span>`,
+      html`<span class="n-text"><b>Seviye ${L.id}</b><span>${L.name}</span><small>${L.desc}</small>`,
+        served ? '' : html`<small class="why">${needMore()}</small>`, html`</span>`,
       html`<span class="n-badge">${corner}</span>`,
       html`</button>`);
   }
@@ -225,11 +246,12 @@
   function map() {
     const r = rec();
     const unlocked = Number(r.unlocked) || 1;
+    const target = playLevel(unlocked);
     const root = draw(join(
       html`<div class="screen">`,
         backBar('🗺️ Dedektif Haritası', 'home'),
         html`<p class="sub center">Her seviyeyi bitirince bir rozet kazanırsın!</p>`,
-        html`<div class="map">${levels().map((L) => mapNode(L, r, unlocked))}</div>`,
+        html`<div class="map">${levels().map((L) => mapNode(L, r, unlocked, target))}</div>`,
       html`</div>`));
     bindBack();
     onClick(root, '.node', (b) => {
@@ -241,9 +263,13 @@
 
   // ---- practice menus ----
 
+  // An entry the learned letters cannot serve stays on the menu, pressed in vain, with the reason.
   function gameGrid(items, cls) {
-    return html`<div class="${cls}">${items.map((it, i) =>
-      html`<button type="button" class="gbtn" data-i="${i}"><span>${it.e}</span><b>${it.name}</b><small>${it.d}</small></button>`)}</div>`;
+    return html`<div class="${cls}">${items.map((it, i) => {
+      const ok = serves(it);
+      return html`<button type="button" class="gbtn${ok ? '' : ' short'}" data-i="${i}"${ok ? '' : html` disabled`}><span>${it.e}</span><b>${it.name}</b><small>${it.d}</small>${
+        ok ? '' : html`<small class="why">${needMore()}</small>`}</button>`;
+    })}</div>`;
   }
 
   function category(key) {
@@ -256,6 +282,7 @@
       html`</div>`));
     bindBack();
     onClick(root, '.gbtn', (b) => {
+      if (b.disabled) return;
       const item = cat.items[Number(b.getAttribute('data-i'))];
       tap();
       if (item.story) { KZ.app.go('stories'); return; }
@@ -274,20 +301,27 @@
     return c >= 3 && c > 2 * w;
   }
 
+  // A letter not learned yet is marked so, and opens all the same for a curious child.
+  function letterButton(L, r, learned) {
+    const later = learned.indexOf(L) < 0;
+    return html`<button type="button" class="abtn${later ? ' later' : ''}" data-l="${L}">${L}<small>${lower(L)}</small>${
+      mastered(r.items, L) ? html`<span class="mini">⭐</span>` : ''}${later ? html`<em class="not-yet">henüz öğrenilmedi</em>` : ''}</button>`;
+  }
+
   function letters() {
     const r = rec();
     const harf = CATS.harf.items;
+    const learned = pools().letters;
     const root = draw(join(
       html`<div class="screen">`,
         backBar('🔤 Harfleri Öğren', 'home'),
         gameGrid(harf, 'game-grid small'),
         html`<p class="sub center">Bir harfe dokun: sesini dinle, örneğini gör, yazmayı dene!</p>`,
-        html`<div class="alpha">${KZ.data.ALPHABET.map((L) =>
-          html`<button type="button" class="abtn" data-l="${L}">${L}<small>${lower(L)}</small>${
-            mastered(r.items, L) ? html`<span class="mini">⭐</span>` : ''}</button>`)}</div>`,
+        html`<div class="alpha">${KZ.data.ALPHABET.map((L) => letterButton(L, r, learned))}</div>`,
       html`</div>`));
     bindBack();
     onClick(root, '.gbtn', (b) => {
+      if (b.disabled) return;
       KZ.audio.ac();
       KZ.session.practice(harf[Number(b.getAttribute('data-i'))], () => KZ.app.go('letters'));
     });
@@ -299,7 +333,8 @@
 
   function letterDetail(L) {
     const D = KZ.data;
-    const ex = D.LETTER_EXAMPLE[L] || null;
+    // The example word uses this letter and the learned ones only.
+    const ex = pools().example(L);
     const hint = has(D.LETTER_HINT, L) ? D.LETTER_HINT[L] : '';
     const exWord = ex ? ex.w : '';
     const exPic = ex ? ex.pic : '';
@@ -366,7 +401,7 @@
         html`<div class="badges">${levels().map((L) => progressBadge(r, L))}</div>`,
         html`<h3 class="sec">🐾 Arkadaşlarım <small>(birini seç, seninle oynasın)</small></h3>`,
         html`<div class="chars">${D.CHARACTERS.map((c) => progressCompanion(c, stars, buddyId))}</div>`,
-        html`<h3 class="sec">📚 Okuduğum hikâyeler: ${read} / ${D.STORIES.length}</h3>`,
+        html`<h3 class="sec">📚 Okuduğum hikâyeler: ${read} / ${pools().shelf.length}</h3>`,
       html`</div>`));
     bindBack();
     const open = root.querySelectorAll('.charbtn:not(.locked)');
@@ -387,17 +422,20 @@
   }
 
   function book(r, s, i) {
-    const open = storyOpen(r, s);
+    const served = serves(s);
+    const open = served && storyOpen(r, s);
     // A story the adult locked again stays marked as read on its shelf.
     const read = has(r.storiesRead, s.id);
-    const label = !open ? 'Seviye ' + KZ.ui.locative(s.needLevel) + ' açılır' : (read ? '✅ Okundu' : 'Yeni!');
-    const cls = 'book' + (open ? '' : ' locked') + (read ? ' read' : '');
+    const label = !served ? needMore() : !open ? 'Seviye ' + KZ.ui.locative(s.needLevel) + ' açılır' : (read ? '✅ Okundu' : 'Yeni!');
+    const cls = 'book' + (open ? '' : ' locked') + (read ? ' read' : '') + (served ? '' : ' short');
     return html`<button type="button" class="${cls}" data-i="${i}"${open ? '' : ' disabled'}><span class="cover">${open ? s.cover : '🔒'}</span><b>${s.title}</b><small>${label}</small></button>`;
   }
 
+  // The shelf holds every story the content has for the learned letters' kind
+  // of set; those the letters cannot serve are shown closed with the reason.
   function stories() {
     const r = rec();
-    const list = KZ.data.STORIES;
+    const list = pools().shelf;
     const root = draw(join(
       html`<div class="screen">`,
         backBar('📚 Hikâye Kitaplığı', 'cat:cumle'),
@@ -623,7 +661,8 @@
         more: last
           ? html`Bütün seviyeleri bitirdin! Artık bir <b>Baş Dedektif</b>sin! 🏆`
           : html`Seviye ${L.id + 1} açıldı: <b>${nextL ? nextL.name : ''}</b> ${nextL ? nextL.emoji : ''}`,
-        first: last ? null : { label: 'Sonraki seviye ▶', run: () => KZ.session.startLevel(L.id + 1) },
+        // A next level the learned letters cannot serve waits on the map, with the reason.
+        first: last || !serves(nextL) ? null : { label: 'Sonraki seviye ▶', run: () => KZ.session.startLevel(L.id + 1) },
         second: { label: '🗺️ Haritaya dön', run: () => KZ.app.go('map') },
         speak: result.firstBadge ? 'Tebrikler! ' + L.badge.n + ' rozetini kazandın!' : 'Tebrikler!',
       };

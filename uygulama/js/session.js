@@ -45,7 +45,75 @@
     return LEVELS.find(function (l) { return l.id === n; });
   }
 
-  KZ.curriculum = { LEVELS: LEVELS, level: level };
+  // --- What the learned letters can serve ----------------------------------
+  // The child is asked only what the letters learned make (KZ.data.pools). A
+  // level, a practice entry or a story whose pools run short is shown
+  // unavailable with NEED_MORE and never started.
+  const NEED_MORE = 'Bu oyun için daha çok harf öğrenilmeli.';
+  // Each game's pool, as the game itself chooses it from its parameters, and
+  // the least it must hold: a choice needs a wrong option beside the right one,
+  // and a round of a single item would ask the same thing every time. A new
+  // game needs its row here.
+  const MIN_ITEMS = 2;
+  function wordsOf(p) { return Number(p.syl) === 3 ? 'words3' : 'words2'; }
+  const NEEDS = {
+    harfAvcisi: function () { return 'letters'; },
+    dinleBul: function (p) {
+      if (p.type === 'harf') return 'letters';
+      if (p.type === 'hece2') return 'syl2';
+      return p.type === 'kelime' ? wordsOf(p) : 'syl';
+    },
+    sesBirlestir: function (p) { return Number(p.n) === 3 ? 'cvc' : 'syl2'; },
+    heceOku: function (p) { return p.word ? 'words2' : 'syl'; },
+    heceTreni: wordsOf,
+    kelimeyiBul: wordsOf,
+    eksikHece: wordsOf,
+    kelimeYazma: wordsOf,
+    // A letter the step names is traced whatever is learned: the child chose it.
+    harfYazma: function (p) { return p.letter ? null : 'letters'; },
+    cumleOku: function () { return 'sentences'; },
+    cumleKur: function () { return 'sentences'; },
+  };
+
+  // The pools of the current child's learned letters.
+  function pools() {
+    const rec = KZ.store && typeof KZ.store.get === 'function' ? KZ.store.get() : null;
+    return KZ.data.pools(rec && rec.settings ? rec.settings.letters : undefined);
+  }
+
+  // The pool a step draws from (null: none), or undefined for a game the table does not know.
+  function poolOf(step) {
+    const need = step && Object.prototype.hasOwnProperty.call(NEEDS, step.g) ? NEEDS[step.g] : null;
+    return need ? need(Object.assign({}, step.p)) : undefined;
+  }
+
+  function servesStep(step, P) {
+    if (step && step.story) return P.stories.length > 0;
+    const pool = poolOf(step);
+    return !pool || P[pool].length >= MIN_ITEMS;
+  }
+
+  // Whether the learned letters (the current child's unless P is given) serve
+  // a level, a step, a practice entry (the story library: any story) or a story.
+  function canServe(what, P) {
+    P = P || pools();
+    if (!what) return false;
+    if (Array.isArray(what.pages)) return P.stories.indexOf(what) >= 0;
+    if (Array.isArray(what.plan)) return what.plan.every(function (step) { return servesStep(step, P); });
+    return servesStep(what, P);
+  }
+
+  // Where "Oyuna Başla" leads: the highest open level the letters serve (null: none).
+  function playable(unlocked, P) {
+    P = P || pools();
+    const open = LEVELS.filter(function (l) { return l.id <= Number(unlocked) && canServe(l, P); });
+    return open.length ? open[open.length - 1] : null;
+  }
+
+  KZ.curriculum = {
+    LEVELS: LEVELS, level: level, NEEDS: NEEDS, MIN_ITEMS: MIN_ITEMS, NEED_MORE: NEED_MORE,
+    pools: pools, poolOf: poolOf, canServe: canServe, playable: playable,
+  };
 
   const START_LINE = 'Hadi başlayalım, dedektif!';
   const NEXT_LINES = ['Sıradaki ipucu geliyor!', 'Bunu da çözelim!', 'Dikkatli bak, dedektif!', 'Haydi bakalım!'];
@@ -121,9 +189,12 @@
     return w;
   }
 
+  // Only items of the learned letters are ever chosen, whatever list a game hands over.
   function adaptivePick(list, kind, keyFn) {
-    if (!list || !list.length) return undefined;
     const keyOf = typeof keyFn === 'function' ? keyFn : function (x) { return x; };
+    const P = pools();
+    if (list && !P.all) list = Array.prototype.filter.call(list, function (x) { return P.allows(String(keyOf(x))); });
+    if (!list || !list.length) return undefined;
     const at = Date.now();
     const weights = list.map(function (x) { return itemWeight(kind, keyOf(x), at); });
     const sum = weights.reduce(function (a, b) { return a + b; }, 0);
@@ -208,6 +279,7 @@
       }
       const total = Math.floor(num(conf.total));
       if (total < 1) throw new RangeError('Tur başlatılamadı: soru sayısı en az 1 olmalı.');
+      if (!canServe(conf)) throw new RangeError('Tur başlatılamadı: ' + NEED_MORE);
       const levelId = conf.levelId === undefined || conf.levelId === null ? null : Number(conf.levelId);
       const baseEase = levelId === null ? 0 : clampEase((record().levelEase || {})[levelId]);
       let seq = [];

@@ -189,12 +189,16 @@
     { name: 'praise', kind: 'bool', dflt: true, shared: true },
     { name: 'lowercase', kind: 'bool', dflt: false, shared: true },
     { name: 'voiceURI', kind: 'text', dflt: '', shared: true },
-    { name: 'ttsMap', kind: 'textMap', dflt: {}, shared: true }
+    { name: 'ttsMap', kind: 'textMap', dflt: {}, shared: true },
+    // What the child has learned to read (KZ.data.pools asks only that); a
+    // class moves on together, so the household copy takes it.
+    { name: 'letters', kind: 'letters', dflt: KZ.data.ALPHABET.join(''), shared: true }
   ];
 
   function isBool(v) { return typeof v === 'boolean'; }
   function isText(v) { return typeof v === 'string'; }
   function textOrDrop(x) { return typeof x === 'string' ? x : undefined; }
+  function letterSet(v) { return isText(v) ? KZ.data.learnedLetters(v) : ''; }
 
   // ok: whether setSetting takes a value (none: the adult cannot set it);
   // fix: the load's repair of a stored value, given the row.
@@ -207,6 +211,13 @@
     bool: { ok: isBool, fix: function (v, row) { return bool(v, row.dflt); } },
     text: { ok: isText, fix: function (v, row) { return str(v, row.dflt); } },
     textMap: { ok: isObj, fix: function (v) { return map(v, anyKey, textOrDrop); } },
+    // Letters of the alphabet, once each in its order. No set is empty: one
+    // of no letter could serve nothing, so setSetting refuses a text without a
+    // letter, and one stored counts as none stored (every letter).
+    letters: {
+      ok: function (v) { return letterSet(v) !== ''; },
+      fix: function (v, row) { return letterSet(v) || row.dflt; }
+    },
     fixed: { ok: null, fix: function (v, row) { return row.dflt; } }
   };
 
@@ -910,7 +921,7 @@
   // Every member the game writes, and the members of the objects it holds.
   // What each setting of a backup must hold, by its kind in the settings table.
   function settingsShape() {
-    var byKind = { int: num, number: num, bool: isBool, text: isText, textMap: mapOf(isText), fixed: num };
+    var byKind = { int: num, number: num, bool: isBool, text: isText, textMap: mapOf(isText), fixed: num, letters: isText };
     var out = {};
     SETTINGS.forEach(function (row) { out[row.name] = byKind[row.kind]; });
     return out;

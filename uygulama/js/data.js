@@ -539,18 +539,23 @@
   var IS_LETTER = {};
   ALPHABET.forEach(function (L) { IS_LETTER[L] = true; });
 
+  // Turkish capitals, as the tables write them.
+  function capitals(s) {
+    return String(s).normalize('NFC').replace(/i/g, 'İ').replace(/ı/g, 'I').toUpperCase();
+  }
+
   // The alphabet's letters found in a text, once each and in alphabet order
   // ('' when there are none); small letters count as their capitals.
   function learnedLetters(v) {
     if (typeof v !== 'string') return '';
-    var up = upperTr(v);
+    var up = capitals(v);
     return ALPHABET.filter(function (L) { return up.indexOf(L) >= 0; }).join('');
   }
 
   // Whether every letter of a text is in `set` (letter → true); spaces, marks
   // and digits are no letters. The content's own onlyLetters may stand in here.
   function usesOnly(text, set) {
-    return Array.from(upperTr(text)).every(function (c) { return !IS_LETTER[c] || set[c] === true; });
+    return Array.from(capitals(text)).every(function (c) { return !IS_LETTER[c] || set[c] === true; });
   }
 
   // The class's own content, by table name, joins the tables above once a

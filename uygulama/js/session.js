@@ -224,9 +224,11 @@
   //   ctx.pick(list, kind, keyFn)
   //                   one entry of the list, drawn with more weight for items
   //                   the child often gets wrong or has not met lately, and
-  //                   little for those asked in this round; kind and
-  //                   keyFn(entry) (default: the entry) name the item as
-  //                   api.item does.
+  //                   little for those asked in this round, and never one
+  //                   outside the learned letters; kind and keyFn(entry)
+  //                   (default: the entry) name the item as api.item does.
+  //   The game takes its items and options from the learned letters' pools
+  //   (KZ.data.pools), the pool its row of NEEDS above names.
   //
   // What the game tells the engine:
   //   api.item(kind, key)  the item the question asks about (KIND.harf, 'A').
@@ -260,9 +262,10 @@
   // a game. A choice game's grid is KZ.ui.options, whose comment gives its
   // contract (equality of the right value, what onCorrect returns).
   //
-  // A new game needs its function in KZ.games, a step naming it in a level's
-  // plan or a practice menu entry, its styles and its test rows; nothing
-  // here (docs/architecture.md, "How to add a mini-game").
+  // A new game needs its function in KZ.games, its row in NEEDS, a step
+  // naming it in a level's plan or a practice menu entry, its styles and its
+  // test rows; nothing else here (docs/architecture.md, "How to add a
+  // mini-game").
 
   // --- Round model -----------------------------------------------------------
   // The rules of a round, apart from drawing, timers and speech: which

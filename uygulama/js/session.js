@@ -419,7 +419,21 @@
     const passPct = rec.settings && isFinite(Number(rec.settings.passPct)) ? Number(rec.settings.passPct) : 70;
     const passed = pct >= passPct;
     const done = store().recordLevelResult(r.levelId, passed);
+    if (passed) openPastUnservable(r.levelId);
     return { passed: passed, firstBadge: done.firstBadge, ease: done.ease };
+  }
+
+  // A pass opens the next level; when the learned letters cannot serve it yet,
+  // the one after opens too, so that a class with few letters goes on to the
+  // levels it can play (the skipped one stays open for when the letters come).
+  // With every letter learned every level is served and nothing more opens.
+  function openPastUnservable(levelId) {
+    const P = pools();
+    let next = Number(levelId) + 1;
+    while (next < LEVELS.length && !canServe(level(next), P)) next++;
+    if (next > Number(levelId) + 1 && next <= LEVELS.length && Number(record().unlocked) < next) {
+      store().setUnlocked(next);
+    }
   }
 
   function seconds(r) {

@@ -536,26 +536,18 @@
   // the tables above as they are, so the game is what it always was.
 
   var ALL_LETTERS = ALPHABET.join('');
-  var IS_LETTER = {};
-  ALPHABET.forEach(function (L) { IS_LETTER[L] = true; });
-
-  // Turkish capitals, as the tables write them.
-  function capitals(s) {
-    return String(s).normalize('NFC').replace(/i/g, 'İ').replace(/ı/g, 'I').toUpperCase();
-  }
 
   // The alphabet's letters found in a text, once each and in alphabet order
   // ('' when there are none); small letters count as their capitals.
   function learnedLetters(v) {
     if (typeof v !== 'string') return '';
-    var up = capitals(v);
+    var up = upperTr(v);
     return ALPHABET.filter(function (L) { return up.indexOf(L) >= 0; }).join('');
   }
 
-  // Whether every letter of a text is in `set` (letter → true); spaces, marks
-  // and digits are no letters. The content's own onlyLetters may stand in here.
+  // Whether every letter of a text is in `set` (letter → true).
   function usesOnly(text, set) {
-    return Array.from(capitals(text)).every(function (c) { return !IS_LETTER[c] || set[c] === true; });
+    return onlyLetters(text, Object.keys(set));
   }
 
   // The class's own content, by table name, joins the tables above once a

@@ -283,12 +283,13 @@ describe('letters', () => {
     assert.equal(g.text('.sub.center'), 'Bir harfe dokun: sesini dinle, örneğini gör, yazmayı dene!');
   });
 
-  test('the three letter games start practice rounds that exit to the letters, without a tap tone', () => {
+  test('the letter games start practice rounds that exit to the letters, without a tap tone', () => {
     const g = setupScreens();
     g.KZ.app.go('letters');
     assert.ok(g.document.querySelector('.game-grid.small'));
     const btns = g.document.querySelectorAll('.game-grid .gbtn');
-    assert.equal(btns.length, 3);
+    assert.equal(btns.length, g.KZ.screens.CATS[g.KZ.data.KIND.harf].items.length, 'one button a letter game of the menu');
+    assert.ok(btns.length >= 2);
     btns[1].click();
     const [item, back] = g.of('practice')[0];
     assert.deepEqual(plain([item.g, item.p]), ['dinleBul', { type: 'harf' }]);

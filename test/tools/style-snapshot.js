@@ -284,6 +284,8 @@ async function take(dir, touch, filter) {
             new Promise((r) => setTimeout(r, 3000)),
           ]));
         }
+        // A focus moved late (the panel's tabs) can leave the page scrolled: the shot is of its top.
+        await page.evaluate(() => window.scrollTo(0, 0));
         await page.screenshot({ path: 'x-' + x.name + '.png' });
         console.log('  ok ' + name + ' ' + x.name);
       } catch (e) {

@@ -212,7 +212,8 @@ test('backups that cannot be taken are refused in Turkish and change nothing; on
       await upload(file);
       if (act) await page.click('.modal .restore-where [data-act="' + act + '"]');
       await waitFor(() => g.dialogs.length > n, 15000);
-      await page.waitForTimeout(200);
+      // The handler that showed it runs to its end before the page's next task.
+      await page.evaluate(() => new Promise((r) => setTimeout(r, 0)));
       assert.equal(g.dialogs.length, n + 1, 'one alert: ' + JSON.stringify(g.dialogs.slice(n)));
       return g.dialogs[n];
     };
@@ -272,7 +273,7 @@ test('backups that cannot be taken are refused in Turkish and change nothing; on
     const n = g.dialogs.length;
     await page.click('.modal [data-act="cancel"]');
     await page.waitForSelector('.modal', { state: 'detached' });
-    await page.waitForTimeout(200);
+    await page.evaluate(() => new Promise((r) => setTimeout(r, 0)));
     assert.equal(g.dialogs.length, n);
     assert.deepEqual(await dump(page), before);
 

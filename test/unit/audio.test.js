@@ -212,6 +212,72 @@ describe('voice choice', () => {
   });
 });
 
+describe('voices without an identifier', () => {
+  // WebKit gives every voice an empty voiceURI.
+  const WEBKIT = [
+    { name: 'Yelda', lang: 'tr-TR', voiceURI: '' },
+    { name: 'Yelda', lang: 'tr-CY', voiceURI: '' },
+    { name: 'Cem', lang: 'tr-TR', voiceURI: '' },
+  ];
+  test('are told apart by name and language: the chosen one is used, no choice is automatic', async () => {
+    const { A, settings, speech, advance } = setup({ speech: { voices: WEBKIT } });
+    assert.deepEqual(WEBKIT.map((v) => A.voiceKey(v)), ['Yelda (tr-TR)', 'Yelda (tr-CY)', 'Cem (tr-TR)']);
+    assert.equal(A.voiceKey({ name: 'X', lang: 'tr', voiceURI: 'urn:x' }), 'urn:x', 'a voice with an identifier keeps it');
+    assert.equal(A.voiceInfo().voice, 'Yelda', 'automatic: the first');
+    settings.voiceURI = 'Cem (tr-TR)';
+    A.pickVoice();
+    A.word('MASA');
+    await advance(300);
+    assert.deepEqual(speech().log.map((e) => [e.voice, e.lang]), [['Cem', 'tr-TR']]);
+    settings.voiceURI = 'Yelda (tr-CY)';
+    A.pickVoice();
+    A.word('MASA');
+    await advance(300);
+    assert.deepEqual(speech().log[1].lang, 'tr-CY', 'the second voice of the same name');
+  });
+});
+
+describe('a browser with no voice at all', () => {
+  // Firefox without a speech engine: an empty list, and utterances that never start.
+  const MUTE = { voices: [], startDelay: null };
+  test('an utterance waits only until the browser has had its time to tell of voices', async () => {
+    const { A, advance, track } = setup({ speech: MUTE });
+    const first = track(A.word('MASA'));
+    await advance(990);
+    assert.equal(first.done, false, 'the voices may still come');
+    await advance(20);
+    assert.ok(first.done, 'settled once the list stayed empty, not after the 5 s time-out');
+    const next = track(A.word('ELMA'));
+    await advance(180 + 10);
+    assert.ok(next.done, 'later ones settle at once');
+  });
+  test('nothing more is handed to a browser that would keep it pending', async () => {
+    const { A, speech, advance } = setup({ speech: MUTE });
+    await advance(1000);
+    A.word('ELMA');
+    A.praise('Aferin');
+    await advance(400);
+    assert.deepEqual(speech().texts(), []);
+  });
+  test('voices that come late, or a browser that speaks with an empty list, are still heard', async () => {
+    const late = setup({ speech: { voices: LOCAL_VOICES, voicesDelay: 600, duration: 2000 } });
+    const p = late.track(late.A.word('MASA'));
+    await late.advance(1500);
+    assert.equal(p.done, false, 'the word is still being spoken');
+    await late.advance(1000);
+    assert.ok(p.done);
+    const plain = setup({ speech: { voices: [], duration: 1500 } });
+    const q = plain.track(plain.A.word('MASA'));
+    await plain.advance(1200);
+    assert.equal(q.done, false, 'speaking with its default voice');
+    await plain.advance(700);
+    assert.ok(q.done);
+    plain.A.word('ELMA');
+    await plain.advance(300);
+    assert.deepEqual(plain.speech().texts(), ['masa', 'elma']);
+  });
+});
+
 describe('what is spoken, and how fast', () => {
   test('rates are base × settings.rate, kept within 0.6..1.5', async () => {
     const cases = [

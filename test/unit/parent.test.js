@@ -509,6 +509,19 @@ describe('settings', () => {
     assert.equal(g.$('[data-f="passPct"]').value, '75', 'a threshold outside the choices is shown as it is');
   });
 
+  test('voices without a voiceURI (WebKit): one option each, automatic until one is chosen', () => {
+    const webkit = [{ name: 'Yelda', voiceURI: '', lang: 'tr-TR' }, { name: 'Cem', voiceURI: '', lang: 'tr-TR' }];
+    const g = panel({ tab: 'ayar', audio: { info: { list: webkit } } });
+    const sel = () => g.$('[data-f="voiceURI"]');
+    const chosen = () => [...sel().options].filter((o) => o.selected).map((o) => o.textContent);
+    assert.deepEqual(chosen(), ['Otomatik seç']);
+    change(g, sel(), 'Cem (tr-TR)');
+    assert.equal(g.stored().settings.voiceURI, 'Cem (tr-TR)', 'stored, not ""');
+    const again = panel({ tab: 'ayar', record: g.stored(), audio: { info: { list: webkit } } });
+    assert.deepEqual([...again.$('[data-f="voiceURI"]').options].filter((o) => o.selected).map((o) => o.textContent),
+      ['Cem (tr-TR)']);
+  });
+
   test('the about card links to the maker in a window without access back', () => {
     const g = panel({ tab: 'ayar' });
     const a = g.$('.card.about a');

@@ -561,7 +561,7 @@
     }));
     el.querySelectorAll('[data-use]').forEach((b) => b.addEventListener('click', () => {
       const v = tr[Number(b.getAttribute('data-use'))];
-      KZ.store.setSetting('voiceURI', String(v.voiceURI || ''));
+      KZ.store.setSetting('voiceURI', A.voiceKey(v));
       A.pickVoice();
       say(A.testVoice(v, VOICE_TEST_CHOSEN));
       render();
@@ -722,7 +722,9 @@
     const pass = PASS_CHOICES.slice();
     // A threshold set elsewhere (an older backup) is shown as it is, not as the first choice.
     if (pass.indexOf(Number(s.passPct)) < 0) pass.push(Number(s.passPct));
-    const voiceKnown = voices.some((v) => v.voiceURI === s.voiceURI);
+    // The stored key, not the voiceURI: WebKit's voices have none.
+    const key = KZ.audio.voiceKey;
+    const voiceKnown = voices.some((v) => key(v) === s.voiceURI);
     return join(
       html`<div class="card settings"><h3>⚙️ Ayarlar</h3>`,
         html`<label>Çocuğun adı<input class="inp" type="text" data-f="name" maxlength="16" autocomplete="off" autocapitalize="words" autocorrect="off" spellcheck="false" enterkeyhint="done" value="${r.child.name}"></label>`,
@@ -731,7 +733,7 @@
         html`<label>Konuşma hızı: <b data-rate>${rate.toFixed(2)}</b>`,
           html`<input type="range" data-f="rate" min="0.5" max="1.3" step="0.05" value="${rate}"></label>`,
         html`<label>Türkçe ses<select class="inp" data-f="voiceURI">${option('', 'Otomatik seç', !voiceKnown)}${
-          voices.map((v) => option(v.voiceURI, v.name + ' (' + v.lang + ')', voiceKnown && v.voiceURI === s.voiceURI))}</select></label>`,
+          voices.map((v) => option(key(v), v.name + ' (' + v.lang + ')', voiceKnown && key(v) === s.voiceURI))}</select></label>`,
         checkbox(s, 'lowercase', html`Oyunlarda <b>küçük harf</b> kullan (dik temel harf çalışan sınıflar için)`),
         checkbox(s, 'sfx', 'Efekt sesleri'),
         checkbox(s, 'praise', 'Doğru cevapta sesli övgü'),

@@ -588,6 +588,45 @@ describe('recordings', () => {
     assert.equal(opens, 1);
   });
 
+  test('clips are kept as bytes with their type, where the database refuses a Blob (WebKit)', async () => {
+    const idb = new IDBFactory();
+    const put = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function (value, ...rest) {
+      if (value instanceof Blob) throw new Error('UnknownError: Error preparing Blob/File data to be stored in object store');
+      return put.call(this, value, ...rest);
+    };
+    try {
+      const { A } = setup({ idb });
+      await A.setRec('W:MASA', clip('masa-sesi'));
+      assert.equal(A.hasRec('W:MASA'), true);
+      const back = await A.getRec('W:MASA');
+      assert.equal(back.type, 'audio/webm');
+      assert.equal(await back.text(), 'masa-sesi');
+    } finally {
+      IDBObjectStore.prototype.put = put;
+    }
+    // What the database holds, read past the game: the bytes and the type.
+    const stored = await new Promise((resolve, reject) => {
+      const req = idb.open('kipra-zunto-ses', 1);
+      req.onsuccess = () => {
+        const get = req.result.transaction('kayit').objectStore('kayit').get('W:MASA');
+        get.onsuccess = () => { req.result.close(); resolve(get.result); };
+        get.onerror = () => reject(get.error);
+      };
+      req.onerror = () => reject(req.error);
+    });
+    assert.equal(stored.type, 'audio/webm');
+    assert.equal(Buffer.from(stored.bytes).toString(), 'masa-sesi');
+  });
+
+  test('a clip an earlier version kept as a Blob is still played', async () => {
+    const idb = new IDBFactory();
+    await seedDb(idb, { 'S:MA': clip('eski-ma') });
+    const { A } = setup({ idb });
+    const back = await A.getRec('S:MA');
+    assert.equal(await back.text(), 'eski-ma');
+  });
+
   test('setRec refuses what is not a clip', async () => {
     const { A } = setup();
     await assert.rejects(A.setRec('L:A', 'ses'), /Geçersiz ses kaydı/);

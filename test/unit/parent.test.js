@@ -427,7 +427,7 @@ describe('voice studio', () => {
     for (const [audio, want] of [
       [{ recordFails: Object.assign(new Error('Permission denied'), { name: 'NotAllowedError' }) }, 'Mikrofon açılamadı: Permission denied'],
       [{ recordFails: 'NotFound' }, 'Mikrofon açılamadı: NotFound'],
-      [{ setFails: 'IndexedDB yok' }, 'Mikrofon açılamadı: IndexedDB yok'],
+      [{ setFails: 'IndexedDB yok' }, 'Kayıt saklanamadı: IndexedDB yok'],
     ]) {
       const g = panel({ tab: 'ses', audio: Object.assign({ info, recs: ['L:A'] }, audio) });
       const row = g.$$('.tbl.studio tbody tr')[0];

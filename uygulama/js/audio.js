@@ -411,9 +411,30 @@
 
   function hasRec(key) { return keys.has(String(key)); }
 
+  // WebKit refuses a Blob in the database (Safari's private windows, its automation
+  // session), so a clip is kept as its bytes and its type, which every engine
+  // stores. Clips kept as a Blob by earlier versions are read as they are.
+  function clipOf(r) {
+    if (!r) return null;
+    if (r.bytes && typeof r.bytes.byteLength === 'number') {
+      return new window.Blob([r.bytes], { type: typeof r.type === 'string' ? r.type : '' });
+    }
+    return typeof r.size === 'number' && typeof r.type === 'string' ? r : null;
+  }
+
+  function bytesOf(blob) {
+    if (typeof blob.arrayBuffer === 'function') return blob.arrayBuffer();
+    return new Promise(function (resolve, reject) {
+      var reader = new window.FileReader();
+      reader.onload = function () { resolve(reader.result); };
+      reader.onerror = function () { reject(reader.error || new Error('Kayıt okunamadı')); };
+      reader.readAsArrayBuffer(blob);
+    });
+  }
+
   function getRec(key) {
     return transact('readonly', function (st) { return st.get(String(key)); })
-      .then(function (r) { return r || null; }, function () { return null; });
+      .then(clipOf, function () { return null; });
   }
 
   function setRec(key, blob) {
@@ -421,8 +442,9 @@
     if (!blob || typeof blob.size !== 'number' || typeof blob.type !== 'string') {
       return Promise.reject(new Error('Geçersiz ses kaydı'));
     }
-    return transact('readwrite', function (st) { return st.put(blob, key); })
-      .then(function () { keys.add(key); });
+    return Promise.resolve().then(function () { return bytesOf(blob); }).then(function (bytes) {
+      return transact('readwrite', function (st) { return st.put({ type: blob.type, bytes: bytes }, key); });
+    }).then(function () { keys.add(key); });
   }
 
   function delRec(key) {

@@ -522,13 +522,14 @@
       stopNow = null;
       btn.textContent = '⏹ Durdur';
       btn.classList.add('live');
+      // A recording that worked but could not be kept is not the microphone's fault.
+      const keep = (blob) => A.setRec(r.rk, blob).then(() => {
+        showStored(true);
+        say(A.playBlob(blob));
+      }, (e) => { window.alert('Kayıt saklanamadı: ' + errText(e)); });
       Promise.resolve()
         .then(() => A.record(REC_LIMIT[r.kind], (fn) => { stopNow = fn; }))
-        .then((blob) => A.setRec(r.rk, blob).then(() => {
-          showStored(true);
-          say(A.playBlob(blob));
-        }))
-        .catch((e) => { window.alert('Mikrofon açılamadı: ' + errText(e)); })
+        .then(keep, (e) => { window.alert('Mikrofon açılamadı: ' + errText(e)); })
         .then(() => {
           live = false;
           stopNow = null;
@@ -817,7 +818,7 @@
   function showKept(el) {
     const line = el.querySelector('[data-kept]');
     if (!line || !KZ.app || typeof KZ.app.storageKept !== 'function') return;
-    KZ.app.storageKept().then((kept) => {
+    KZ.app.storageKept(true).then((kept) => {
       if (kept === null || !line.isConnected) return;
       line.textContent = kept ? STORAGE_KEPT : STORAGE_MAY_CLEAR;
       line.className = kept ? 'muted' : 'warn';

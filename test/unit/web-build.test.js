@@ -19,15 +19,28 @@ function scratch() {
   return fs.mkdtempSync(path.join(os.tmpdir(), 'kz-webunit-'));
 }
 
-test('make web: the game as it stands plus manifest, icons and a worker listing every file with its SHA-256', () => {
+test('make web: the game plus manifest, icons and a worker listing every file with its SHA-256, less what the web does not use', () => {
   const tmp = scratch();
   try {
     const r = build({ out: path.join(tmp, 'web'), zipFile: path.join(tmp, 'a.zip') });
     const game = listFiles(path.join(ROOT, 'uygulama'));
     const files = listFiles(r.out);
-    for (const f of game.filter((x) => x !== 'index.html')) {
-      assert.ok(fs.readFileSync(path.join(r.out, f)).equals(fs.readFileSync(path.join(ROOT, 'uygulama', f))), f);
+    const source = (f) => fs.readFileSync(path.join(ROOT, 'uygulama', f));
+    // The Windows program's icon file and the page icon's duplicate stay out.
+    assert.deepEqual(game.filter((f) => !files.includes(f)).sort(), ['img/icon.ico', 'img/icon.png']);
+    for (const f of files.filter((x) => game.includes(x) && x !== 'index.html')) {
+      const made = fs.readFileSync(path.join(r.out, f));
+      if (!/\.(js|css)$/.test(f)) {
+        assert.ok(made.equals(source(f)), f);
+        continue;
+      }
+      // Scripts and the style sheet lose white space and comments; names and Turkish text stay as written.
+      assert.ok(made.length < source(f).length * 0.9, f + ': ' + made.length + ' of ' + source(f).length);
+      assert.doesNotMatch(made.toString('utf8'), /\n\s*\/\/ /, f);
     }
+    const storage = fs.readFileSync(path.join(r.out, 'js', 'storage.js'), 'utf8');
+    assert.ok(storage.includes('Kayıt yapılamadı'), 'Turkish letters kept, not escaped');
+    assert.match(storage, /window\.KZ\b/);
     assert.deepEqual(files.filter((f) => !game.includes(f)).sort(),
       ['icons/icon-192.png', 'icons/icon-512.png', 'icons/icon-maskable-512.png', 'manifest.webmanifest', 'sw.js']);
     // The worker keeps every file but itself, each with the sum of what was written.
@@ -40,6 +53,10 @@ test('make web: the game as it stands plus manifest, icons and a worker listing 
     // Only the web page links the manifest; the game's own page is untouched.
     const page = fs.readFileSync(path.join(r.out, 'index.html'), 'utf8');
     assert.match(page, /<link rel="manifest" href="manifest.webmanifest">/);
+    // Every address the page names is a file of the build (the page icon now from icons/).
+    const named = [...page.matchAll(/(?:href|src)="([^"]+)"/g)].map((m) => m[1]);
+    assert.ok(named.includes('icons/icon-512.png'), named.join(' '));
+    for (const a of named) assert.ok(files.includes(a), 'the page names ' + a + ', which the build lacks');
     assert.doesNotMatch(fs.readFileSync(path.join(ROOT, 'uygulama', 'index.html'), 'utf8'), /rel="manifest"/);
     const man = JSON.parse(fs.readFileSync(path.join(r.out, 'manifest.webmanifest'), 'utf8'));
     const css = fs.readFileSync(path.join(ROOT, 'uygulama', 'css', 'oyun.css'), 'utf8');
@@ -51,7 +68,10 @@ test('make web: the game as it stands plus manifest, icons and a worker listing 
     assert.equal(again.cache, r.cache);
     const src = path.join(tmp, 'src');
     fs.cpSync(path.join(ROOT, 'uygulama'), src, { recursive: true });
-    fs.appendFileSync(path.join(src, 'js', 'ui.js'), '\n');
+    // A blank line changes nothing a visitor downloads, so nothing to fetch again; a statement does.
+    fs.appendFileSync(path.join(src, 'js', 'ui.js'), '\n\n');
+    assert.equal(build({ src, out: path.join(tmp, 'web3') }).cache, r.cache);
+    fs.appendFileSync(path.join(src, 'js', 'ui.js'), 'window.kzMark = 1;\n');
     assert.notEqual(build({ src, out: path.join(tmp, 'web3') }).cache, r.cache);
     // So does a change to the worker alone, one line end of it: the same game files, another worker.
     const tpl = path.join(tmp, 'sw.js');

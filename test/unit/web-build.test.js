@@ -138,3 +138,97 @@ test('the server answers files inside its folder only', async () => {
     fs.rmSync(tmp, { recursive: true, force: true });
   }
 });
+
+// One raw request: the body as sent, undecoded, with the status and headers.
+function raw(url, headers = {}, method = 'GET') {
+  const http = require('node:http');
+  return new Promise((ok, bad) => {
+    const req = http.request(url, { method, headers }, (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => ok({ status: res.statusCode, headers: res.headers, body: Buffer.concat(chunks) }));
+    });
+    req.on('error', bad);
+    req.end();
+  });
+}
+
+test('the server compresses as a good host: the coding the request prefers, a tag per representation, 304, each version compressed once', async () => {
+  const zlib = require('node:zlib');
+  // A fresh copy of the server whose brotli calls are counted.
+  let compressions = 0;
+  const real = zlib.brotliCompress;
+  zlib.brotliCompress = function (...a) { compressions++; return real.apply(this, a); };
+  const servePath = require.resolve('../../web/serve');
+  delete require.cache[servePath];
+  const counted = require(servePath);
+  zlib.brotliCompress = real;
+
+  const tmp = scratch();
+  const text = 'Kipra Zunto: ses ses hece hece kelime kelime. '.repeat(200);
+  fs.writeFileSync(path.join(tmp, 'index.html'), text);
+  // Compressible bytes under an image's name: the type decides, as on a host.
+  fs.writeFileSync(path.join(tmp, 'resim.png'), text);
+  // Too small to gain from any coding.
+  fs.writeFileSync(path.join(tmp, 'k.js'), ';');
+  const s = await counted.serve({ root: tmp, base: '/k/', port: 0, host: '127.0.0.1' });
+  const at = (f) => new URL(f, s.url).href;
+  const decode = { br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync, identity: (b) => b };
+  try {
+    const cases = [
+      ['gzip, deflate, br, zstd', 'br'],
+      ['gzip, deflate', 'gzip'],
+      ['br;q=0, gzip', 'gzip'],
+      ['gzip;q=1, br;q=0.5', 'gzip'],
+      ['br;q=0.2, identity;q=0.5', 'identity'],
+      ['identity', 'identity'],
+      ['*', 'br'],
+      ['*;q=0', 'identity'],
+      ['br;q=0, gzip;q=0', 'identity'],
+      [undefined, 'identity'],
+    ];
+    const tags = {};
+    for (const [accept, coding] of cases) {
+      const r = await raw(at('index.html'), accept === undefined ? {} : { 'Accept-Encoding': accept });
+      assert.equal(r.status, 200, accept);
+      assert.equal(r.headers['content-encoding'], coding === 'identity' ? undefined : coding, accept);
+      assert.equal(r.headers.vary, 'Accept-Encoding', accept);
+      assert.equal(Number(r.headers['content-length']), r.body.length, accept);
+      assert.equal(decode[coding](r.body).toString(), text, accept);
+      if (coding !== 'identity') assert.ok(r.body.length < text.length / 5, accept + ': ' + r.body.length);
+      assert.ok(!tags[coding] || tags[coding] === r.headers.etag, accept);
+      tags[coding] = r.headers.etag;
+    }
+    assert.equal(new Set(Object.values(tags)).size, 3, 'one tag per representation: ' + JSON.stringify(tags));
+    assert.equal(compressions, 1, 'the file compressed once for all those requests');
+
+    // The tag of what the browser holds gives 304 without a body; another representation's tag does not.
+    const br = { 'Accept-Encoding': 'br' };
+    const hit = await raw(at('index.html'), Object.assign({ 'If-None-Match': 'W/"x", ' + tags.br }, br));
+    assert.deepEqual([hit.status, hit.body.length, hit.headers.etag, hit.headers.vary], [304, 0, tags.br, 'Accept-Encoding']);
+    assert.equal((await raw(at('index.html'), Object.assign({ 'If-None-Match': tags.gzip }, br))).status, 200);
+    // HEAD: the same headers, no body.
+    const head = await raw(at('index.html'), br, 'HEAD');
+    assert.deepEqual([head.status, head.body.length, head.headers['content-encoding'], head.headers.etag], [200, 0, 'br', tags.br]);
+    // A new version of the file: a new tag, its own bytes, the old tag no longer matches.
+    fs.writeFileSync(path.join(tmp, 'index.html'), text + 'yeni');
+    const next = await raw(at('index.html'), Object.assign({ 'If-None-Match': tags.br }, br));
+    assert.equal(next.status, 200);
+    assert.notEqual(next.headers.etag, tags.br);
+    assert.equal(zlib.brotliDecompressSync(next.body).toString(), text + 'yeni');
+    assert.equal(compressions, 2);
+
+    // PNG and a file no coding shrinks go out as they are, with no Vary.
+    for (const f of ['resim.png', 'k.js']) {
+      const r = await raw(at(f), { 'Accept-Encoding': 'br, gzip' });
+      assert.deepEqual([r.status, r.headers['content-encoding'], r.headers.vary], [200, undefined, undefined], f);
+      assert.ok(r.body.equals(fs.readFileSync(path.join(tmp, f))), f);
+      assert.match(r.headers.etag, /^"[0-9a-f]+"$/, f);
+    }
+    assert.equal((await raw(at('yok.js'), br)).status, 404);
+    assert.ok(s.bytesWritten() > text.length, 'the bytes on the sockets are counted');
+  } finally {
+    await s.close();
+    fs.rmSync(tmp, { recursive: true, force: true });
+  }
+});

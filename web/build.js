@@ -187,29 +187,31 @@ function writeAtomic(file, data) {
 function build({ src = path.join(ROOT, 'uygulama'), out, zipFile, workerFile = path.join(WEB, 'sw.js') } = {}) {
   if (!out) fail('çıktı klasörü verilmedi');
   const man = manifest(src);
-  // The folder is emptied first; never one that holds something other than a build.
-  if (fs.existsSync(out) && fs.readdirSync(out).length && !fs.existsSync(path.join(out, 'sw.js'))) {
-    fail(out + ' boş değil ve bir web paketi değil; silinmedi');
-  }
-  fs.rmSync(out, { recursive: true, force: true });
-  fs.mkdirSync(out, { recursive: true });
+  // Everything is made in memory first, so that a script that cannot be read or
+  // a clash of names leaves the build already in `out` as it was.
   const game = listFiles(src);
   const icon = game.includes('img/icon.png') && fs.readFileSync(path.join(src, 'img/icon.png'));
   if (icon && !icon.equals(fs.readFileSync(path.join(WEB, WEB_ICON)))) {
     fail('img/icon.png ile web/' + WEB_ICON + ' aynı değil: simgeler art/render.py ile yeniden üretilmeli');
   }
+  if (game.includes('sw.js')) fail('oyun klasöründe sw.js var: işçinin adıyla çakışır');
+  const made = new Map();
   for (const f of game.filter((x) => !LEFT_OUT.includes(x))) {
+    const data = fs.readFileSync(path.join(src, f));
+    made.set(f, SLIM.test(f) ? Buffer.from(slim(f, data.toString('utf8'))) : data);
+  }
+  for (const f of listFiles(path.join(WEB, 'icons'))) made.set('icons/' + f, fs.readFileSync(path.join(WEB, 'icons', f)));
+  made.set('manifest.webmanifest', JSON.stringify(man, null, 2) + '\n');
+  made.set('index.html', page(src, man));
+  // The folder is emptied first; never one that holds something other than a build.
+  if (fs.existsSync(out) && fs.readdirSync(out).length && !fs.existsSync(path.join(out, 'sw.js'))) {
+    fail(out + ' boş değil ve bir web paketi değil; silinmedi');
+  }
+  fs.rmSync(out, { recursive: true, force: true });
+  for (const [f, data] of made) {
     fs.mkdirSync(path.dirname(path.join(out, f)), { recursive: true });
-    if (SLIM.test(f)) fs.writeFileSync(path.join(out, f), slim(f, fs.readFileSync(path.join(src, f), 'utf8')));
-    else fs.copyFileSync(path.join(src, f), path.join(out, f));
+    fs.writeFileSync(path.join(out, f), data);
   }
-  for (const f of listFiles(path.join(WEB, 'icons'))) {
-    fs.mkdirSync(path.join(out, 'icons'), { recursive: true });
-    fs.copyFileSync(path.join(WEB, 'icons', f), path.join(out, 'icons', f));
-  }
-  fs.writeFileSync(path.join(out, 'manifest.webmanifest'), JSON.stringify(man, null, 2) + '\n');
-  fs.writeFileSync(path.join(out, 'index.html'), page(src, man));
-  if (fs.existsSync(path.join(out, 'sw.js'))) fail('oyun klasöründe sw.js var: işçinin adıyla çakışır');
   const files = listFiles(out).map((f) => [f, sha256(fs.readFileSync(path.join(out, f)))]);
   const sw = worker(files, version(), workerFile);
   fs.writeFileSync(path.join(out, 'sw.js'), sw.text);

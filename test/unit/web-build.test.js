@@ -94,12 +94,23 @@ test('make web: the game plus manifest, icons and a worker listing every file wi
   }
 });
 
-test('make web never empties a folder that is not a build', () => {
+test('make web never empties a folder that is not a build, and a script it cannot read leaves the last build whole', () => {
   const tmp = scratch();
   try {
     fs.writeFileSync(path.join(tmp, 'ödev.txt'), 'kalsın');
     assert.throws(() => build({ out: tmp }), /bir web paketi değil/);
     assert.equal(fs.readFileSync(path.join(tmp, 'ödev.txt'), 'utf8'), 'kalsın');
+
+    const out = path.join(tmp, 'web');
+    build({ out });
+    const before = listFiles(out).map((f) => [f, sha(fs.readFileSync(path.join(out, f)))]);
+    const src = path.join(tmp, 'src');
+    fs.cpSync(path.join(ROOT, 'uygulama'), src, { recursive: true });
+    fs.appendFileSync(path.join(src, 'js', 'games.js'), '\nfunction (\n');
+    assert.throws(() => build({ src, out }), /^Error: web: js\/games\.js okunamadı \(küçültülemedi\): /);
+    assert.deepEqual(listFiles(out).map((f) => [f, sha(fs.readFileSync(path.join(out, f)))]), before);
+    // And the next good build still finds a build there to replace.
+    assert.doesNotThrow(() => build({ out }));
   } finally {
     fs.rmSync(tmp, { recursive: true, force: true });
   }

@@ -50,9 +50,13 @@ bench-size:
 bench-browser: deps-node deps-chromium
 	node bench/browser.js
 
-# Start → home screen of the installed web app with the network off, beside the file:// start.
+# Start → home screen of the installed web app with the network off, beside the file:// start;
+# then the bytes on the wire of a first visit and of an update, each run even when the other fails.
 bench-web: deps-node deps-chromium
-	node bench/web-start.js
+	@status=0; \
+	node bench/web-start.js || status=1; \
+	node bench/web-wire.js || status=1; \
+	exit $$status
 
 # First installation under Wine against the floor program, on the same payload.
 bench-wine: setup-cross $(BENCH_FLOOR)

@@ -341,7 +341,8 @@
     const marked = Array.from(String(exWord)).map((ch) => ch === L ? html`<em>${ch}</em>` : ch);
     const m = KZ.ui.modal(join(
       html`<div class="ldetail">`,
-        html`<div class="lpair"><span>${L}</span><span>${lower(L)}</span></div>`,
+        // The pair is the dialog's heading, and its name says what it shows.
+        html`<div class="lpair" role="heading" aria-level="2" aria-label="${L} harfi"><span>${L}</span><span>${lower(L)}</span></div>`,
         html`<button type="button" class="btn sun huge" data-act="sound">🔊 Sesini Dinle</button>`,
         hint ? html`<p class="hint">💡 ${hint}</p>` : '',
         exWord ? html`<button type="button" class="exword" data-act="word">${pic(exPic)} <b>${marked}</b> 🔊</button>` : '',

@@ -321,7 +321,7 @@
       const list = st[k.id].slice(0, STRUGGLE_ROWS);
       return join(
         html`<div class="card" data-kind="${k.id}"><h3>${k.title}</h3>`,
-        html`<table class="tbl"><thead><tr><th>Öğe</th><th>Doğru</th><th>Yanlış</th><th>Zorlanma</th><th></th></tr></thead>`,
+        html`<table class="tbl"><thead><tr><th>Öğe</th><th>Doğru</th><th>Yanlış</th><th>Zorlanma</th><th><span class="sr-only">Dinle</span></th></tr></thead>`,
         html`<tbody>${list.map((e, i) => struggleRow(e, i, !!k.say))}</tbody></table></div>`);
     })));
     shown.forEach((k) => {

@@ -42,7 +42,7 @@ TEST_PKGS = chromium $(EMOJI_FONT) $(SETUP_BUILD_PKGS) $(SETUP_UNIT_PKGS) $(SETU
 # test/browser/NAME.test.js): a lane that is free takes the next file, so the browser tests
 # are shared between the lanes instead of keeping one lane busy long after the other ends.
 # Listed by how long each took here, longest first; a file not listed comes last.
-BROWSER_ORDER := robust windows web letters children games playthrough play parent widgets touch tracing \
+BROWSER_ORDER := robust windows web letters children games playthrough audit play parent widgets touch tracing \
   full-device theme parent-studio screens audio polish page
 BROWSER_FILES := $(patsubst test/browser/%.test.js,%,$(wildcard test/browser/*.test.js))
 BROWSER_SUITES := $(addprefix test-browser-,$(filter $(BROWSER_FILES),$(BROWSER_ORDER)) \

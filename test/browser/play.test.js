@@ -54,7 +54,7 @@ test('a new child: welcome, home, map, a passed level-1 round and the next level
   assert.equal(await page.textContent('.gs-title'), 'Seviye 1: Harf Sesleri');
   const { met } = await P.playRound(page);
   assert.deepEqual([...new Set(met)].sort(), ['dinleBul', 'harfAvcisi', 'harfYazma']);
-  assert.equal(await page.textContent('.end h2'), 'Yeni rozet: Ses Kaşifi!');
+  assert.equal(await page.textContent('.end h1'), 'Yeni rozet: Ses Kaşifi!');
   assert.equal(await page.textContent('.end p'), '10 yıldız + 5 bonus yıldız kazandın! ⭐');
   const rec = await record(page);
   assert.equal(rec.stars, 15);
@@ -75,7 +75,7 @@ test('a failed round eases the level and offers it again', async () => {
   await page.click('.node.cur');
   await page.waitForSelector('#stage');
   await P.playRound(page, { wrong: true });
-  assert.equal(await page.textContent('.end h2'), 'Çok güzel çalıştın!');
+  assert.equal(await page.textContent('.end h1'), 'Çok güzel çalıştın!');
   const rec = await record(page);
   assert.equal(rec.levelEase['2'], 1);
   assert.equal(rec.badges['2'], undefined);
@@ -126,7 +126,7 @@ test('a letter\'s details lead to a three-question tracing round that ends on th
   assert.equal(await page.textContent('.gs-title'), 'Ğ harfini yaz');
   assert.equal((await P.question(page)).total, 3);
   await P.playRound(page);
-  assert.equal(await page.textContent('.end h2'), 'Tur bitti!');
+  assert.equal(await page.textContent('.end h1'), 'Tur bitti!');
   const rec = await record(page);
   assert.deepEqual([rec.items['yazma:Ğ'].c, rec.items['yazma:Ğ'].w], [3, 0]);
   await page.click('text=⬅️ Geri');
@@ -203,7 +203,7 @@ test('a companion unlocked by the bonus is offered 900 ms after the round-end sc
   const gap = seen.unlock - seen.end;
   assert.ok(gap >= 900 && gap <= 950, 'pop-up came ' + gap + ' ms after the round end');
   assert.equal(await page.textContent('.unlock p'), 'Bambu Panda seninle oynamak istiyor!');
-  assert.equal(await page.textContent('.end h2'), 'Yeni rozet: Ses Mıknatısı!');
+  assert.equal(await page.textContent('.end h1'), 'Yeni rozet: Ses Mıknatısı!');
   await page.click('text=Benimle gelsin!');
   await page.click('text=🗺️ Haritaya dön');
   await page.click('.topbar .iconbtn');

@@ -48,7 +48,7 @@ test('a new child plays all seven levels and a story; the panel reports what was
     tally.wrong += r.wrong;
     tally.companions.push(...r.companions);
     tally.rounds++;
-    return page.textContent('.end h2');
+    return page.textContent('.end h1');
   };
 
   await page.click('.mbtn.m-play');

@@ -276,7 +276,7 @@ for (const [name, init] of [['disabled', storageDenied], ['full', storageFull]])
     await page.click('.node.cur');
     await page.waitForSelector('#stage');
     await P.playRound(page);
-    assert.equal(await page.textContent('.end h2'), 'Yeni rozet: Ses Kaşifi!');
+    assert.equal(await page.textContent('.end h1'), 'Yeni rozet: Ses Kaşifi!');
     // The record in memory carries on even though none of it could be written.
     const rec = await page.evaluate(() => KZ.store.get());
     assert.deepEqual([rec.stars, rec.unlocked, rec.history.length], [15, 2, 1]);

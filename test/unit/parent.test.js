@@ -78,7 +78,7 @@ describe('struggles', () => {
     const g = panel({ record: { items }, tab: 'zor' });
     assert.deepEqual(g.texts('.pbody .card h3'), ['Harf sesleri', 'Heceler', 'Cümleler']);
     const harf = g.$$('.pbody .card')[0];
-    assert.deepEqual([...harf.querySelectorAll('th')].map((n) => n.textContent), ['Öğe', 'Doğru', 'Yanlış', 'Zorlanma', '']);
+    assert.deepEqual([...harf.querySelectorAll('th')].map((n) => n.textContent), ['Öğe', 'Doğru', 'Yanlış', 'Zorlanma', 'Dinle']);
     const first = [...harf.querySelectorAll('tbody tr')[0].cells].map((c) => c.textContent);
     assert.deepEqual(first.slice(0, 3), ['B', '5', '5']);
     assert.deepEqual([...harf.querySelectorAll('.hbar > *')].map((n) => n.style.width), ['50%', '100%']);

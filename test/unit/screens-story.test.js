@@ -285,7 +285,7 @@ describe('round end', () => {
     return Object.assign(g, {
       card,
       emoji: card.querySelector('.huge-emoji'),
-      lines: [...card.querySelectorAll('h2, p')].map((n) => n.textContent),
+      lines: [...card.querySelectorAll('h1, p')].map((n) => n.textContent),
       buttons: [...card.querySelectorAll('button')],
     });
   }

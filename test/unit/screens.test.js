@@ -373,7 +373,7 @@ describe('progress screen', () => {
     ]);
     assert.ok(chars[5].classList.contains('locked'));
     assert.deepEqual(texts(g, '.charbtn.sel b'), ['Turuncu Tilki']);
-    assert.ok(texts(g, 'h3.sec').includes('📚 Okuduğum hikâyeler: 2 / 6'));
+    assert.ok(texts(g, 'h2.sec').includes('📚 Okuduğum hikâyeler: 2 / 6'));
 
     chars[4].click(); // a companion that was never offered by a pop-up can still be chosen
     assert.equal(g.rec().child.companion, 'panda');

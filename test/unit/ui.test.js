@@ -292,6 +292,24 @@ describe('dialogs', () => {
     assert.equal(m3.el.isConnected, false);
   });
 
+  test('each dialog is named by its own first heading, also with several open; a heading\'s own id is kept', () => {
+    const { ui, document } = setup();
+    // The element that names the dialog, as its box's aria-labelledby points to it.
+    const namer = (m) => {
+      const by = m.el.querySelector('.modal').getAttribute('aria-labelledby');
+      return by === null ? null : document.getElementById(by);
+    };
+    const cases = [
+      ['<p>önce</p><h2>Yeni arkadaş!</h2><h3>alt</h3>', 'h2'],
+      ['<div class="lpair" role="heading" aria-level="2" aria-label="M harfi">M m</div>', '.lpair'],
+      ['<h2 id="ownTitle">Kendi adı</h2>', '#ownTitle'],
+      ['<h3>Bir</h3>', 'h3'],
+    ];
+    const open = cases.map(([markup]) => ui.modal(markup));
+    open.forEach((m, i) => assert.equal(namer(m), m.el.querySelector(cases[i][1]), cases[i][0]));
+    assert.equal(namer(ui.modal('<p>başlıksız</p>')), null);
+  });
+
   test('a dialog with close false has no close button and stays open on backdrop and Escape', () => {
     const { ui, document, window } = setup();
     const m = ui.modal('<p>Bekle</p>', { close: false });

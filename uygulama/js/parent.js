@@ -190,12 +190,14 @@
       html`<div class="screen parent">`,
         html`<header class="topbar">`,
           html`<button type="button" class="iconbtn" data-act="back" aria-label="Geri">⬅️</button>`,
-          html`<div class="gs-title">👨👩👧 Veli / Öğretmen Paneli</div>`,
+          html`<div class="gs-title" role="heading" aria-level="1">👨👩👧 Veli / Öğretmen Paneli</div>`,
           html`<div></div>`,
         html`</header>`,
         kidChooser(),
         html`<nav class="tabs">${TABS.map((t) =>
           html`<button type="button" class="tab${t[0] === tab ? ' on' : ''}" data-tab="${t[0]}">${t[1]}</button>`)}</nav>`,
+        // The cards' headings sit below the tab's: heard by a screen reader, seen on the tab's button.
+        html`<h2 class="sr-only">${TABS.find((t) => t[0] === tab)[1]}</h2>`,
         html`<div class="pbody"></div>`,
       html`</div>`));
     root.querySelector('[data-act="back"]').addEventListener('click', () => {
@@ -319,7 +321,7 @@
       const list = st[k.id].slice(0, STRUGGLE_ROWS);
       return join(
         html`<div class="card" data-kind="${k.id}"><h3>${k.title}</h3>`,
-        html`<table class="tbl"><thead><tr><th>Öğe</th><th>Doğru</th><th>Yanlış</th><th>Zorlanma</th><th></th></tr></thead>`,
+        html`<table class="tbl"><thead><tr><th>Öğe</th><th>Doğru</th><th>Yanlış</th><th>Zorlanma</th><th><span class="sr-only">Dinle</span></th></tr></thead>`,
         html`<tbody>${list.map((e, i) => struggleRow(e, i, !!k.say))}</tbody></table></div>`);
     })));
     shown.forEach((k) => {

@@ -128,7 +128,7 @@
     return join(
       html`<header class="topbar">`,
       html`<button type="button" class="iconbtn" data-back="${to || 'home'}" aria-label="Geri">⬅️</button>`,
-      html`<div class="gs-title">${title}</div>`,
+      html`<div class="gs-title" role="heading" aria-level="1">${title}</div>`,
       starBox(),
       html`</header>`);
   }
@@ -154,7 +154,7 @@
     let choice = (r.child && r.child.companion) || 'kedi';
     const root = draw(join(
       html`<div class="screen onboard">`,
-        html`<div class="logo big">🔍 Kipra Zunto</div>`,
+        html`<div class="logo big" role="heading" aria-level="1">🔍 Kipra Zunto</div>`,
         html`<div class="card">`,
           html`<h2>Merhaba küçük dedektif! 👋</h2>`,
           html`<label class="lbl" for="obName">Adın ne?</label>`,
@@ -199,7 +199,7 @@
     try { natural = !!KZ.audio.isNatural(); } catch (e) { natural = false; }
     const root = draw(join(
       html`<div class="screen home">`,
-        html`<div class="home-top"><div class="logo">🔍 Kipra Zunto</div>${starBox()}</div>`,
+        html`<div class="home-top"><div class="logo" role="heading" aria-level="1">🔍 Kipra Zunto</div>${starBox()}</div>`,
         html`<div class="hello">`,
           html`<button type="button" class="buddy-big" aria-label="${buddy.name}">${buddy.emoji}</button>`,
           html`<div class="bubble big">Merhaba <b>${childName(r)}</b>! Bugün hangi harf sırrını çözelim?`,
@@ -341,7 +341,8 @@
     const marked = Array.from(String(exWord)).map((ch) => ch === L ? html`<em>${ch}</em>` : ch);
     const m = KZ.ui.modal(join(
       html`<div class="ldetail">`,
-        html`<div class="lpair"><span>${L}</span><span>${lower(L)}</span></div>`,
+        // The pair is the dialog's heading, and its name says what it shows.
+        html`<div class="lpair" role="heading" aria-level="2" aria-label="${L} harfi"><span>${L}</span><span>${lower(L)}</span></div>`,
         html`<button type="button" class="btn sun huge" data-act="sound">🔊 Sesini Dinle</button>`,
         hint ? html`<p class="hint">💡 ${hint}</p>` : '',
         exWord ? html`<button type="button" class="exword" data-act="word">${pic(exPic)} <b>${marked}</b> 🔊</button>` : '',
@@ -397,11 +398,11 @@
           html`<p>Bugün <b>${Number(today.c) || 0}</b> doğru cevap, <b>${Number(today.stars) || 0}</b> yıldız!</p>`,
           progressGoal(stars, next),
         html`</div>`,
-        html`<h3 class="sec">🏅 Rozetlerim</h3>`,
+        html`<h2 class="sec">🏅 Rozetlerim</h2>`,
         html`<div class="badges">${levels().map((L) => progressBadge(r, L))}</div>`,
-        html`<h3 class="sec">🐾 Arkadaşlarım <small>(birini seç, seninle oynasın)</small></h3>`,
+        html`<h2 class="sec">🐾 Arkadaşlarım <small>(birini seç, seninle oynasın)</small></h2>`,
         html`<div class="chars">${D.CHARACTERS.map((c) => progressCompanion(c, stars, buddyId))}</div>`,
-        html`<h3 class="sec">📚 Okuduğum hikâyeler: ${read} / ${pools().shelf.length}</h3>`,
+        html`<h2 class="sec">📚 Okuduğum hikâyeler: ${read} / ${pools().shelf.length}</h2>`,
       html`</div>`));
     bindBack();
     const open = root.querySelectorAll('.charbtn:not(.locked)');
@@ -475,7 +476,7 @@
       html`<div class="screen reader">`,
         html`<header class="topbar">`,
           html`<button type="button" class="iconbtn" data-act="back" aria-label="Geri">⬅️</button>`,
-          html`<div class="gs-title">📖 ${rd.story.title}</div>`,
+          html`<div class="gs-title" role="heading" aria-level="1">📖 ${rd.story.title}</div>`,
           html`<div class="pg">${rd.page + 1} / ${pages.length}</div>`,
         html`</header>`,
         html`<div class="page card">${pic(p.pic, 'scene')}`,
@@ -519,7 +520,7 @@
       html`<div class="screen reader">`,
         html`<header class="topbar">`,
           html`<button type="button" class="iconbtn" data-act="back" aria-label="Geri">⬅️</button>`,
-          html`<div class="gs-title">❓ Hikâye sorusu</div>`,
+          html`<div class="gs-title" role="heading" aria-level="1">❓ Hikâye sorusu</div>`,
           starBox(),
         html`</header>`,
         html`<div class="card center">`,
@@ -701,7 +702,7 @@
       html`<div class="screen center-screen">`,
         html`<div class="end card">`,
           html`<div class="huge-emoji${v.pop ? ' pop' : ''}">${v.emoji}</div>`,
-          html`<h2>${v.head}</h2>`,
+          html`<h1>${v.head}</h1>`,
           html`<p>${v.stars}</p>`,
           v.more ? html`<p>${v.more}</p>` : '',
           html`<div class="row center">`,

@@ -467,7 +467,7 @@
       html`<div class="screen game-screen">`,
         html`<header class="topbar">`,
           html`<button id="gsHome" class="iconbtn" type="button" aria-label="Ana sayfa">🏠</button>`,
-          html`<div class="gs-title">${r.title}</div>`,
+          html`<div class="gs-title" role="heading" aria-level="1">${r.title}</div>`,
           html`<div class="starbox">⭐ <b id="starCount">${num(record().stars)}</b></div>`,
         html`</header>`,
         html`<div class="dots">${dots}</div>`,

@@ -260,8 +260,20 @@
       box.appendChild(x);
     }
     box.insertAdjacentHTML('beforeend', markupOrString(content));
+    nameByHeading(box);
     bg.appendChild(box);
     return { bg: bg, box: box, x: x };
+  }
+
+  // A screen reader announces a dialog by its name as it opens; every dialog's
+  // name is its own heading, so a caller writes the heading and nothing more.
+  var dialogCount = 0;
+  function nameByHeading(box) {
+    if (box.hasAttribute('aria-labelledby') || box.hasAttribute('aria-label')) return;
+    var head = box.querySelector('h1, h2, h3, h4, h5, h6, [role="heading"]');
+    if (!head) return;
+    if (!head.id) head.id = 'kz-dialog-title-' + (++dialogCount);
+    box.setAttribute('aria-labelledby', head.id);
   }
 
   // Keeps keyboard focus inside the dialog while it is the top one.

@@ -245,6 +245,167 @@ const flows = [
       await noErrors(drv);
     },
   },
+  {
+    name: 'a tracing question answered by a finger',
+    async run(drv, ctx) {
+      await start(drv, ctx);
+      await drv.click('.mbtn.m-harf');
+      await shown(drv, '.abtn[data-l="M"]');
+      await drv.click('.abtn[data-l="M"]');
+      await shown(drv, '.modal [data-act="write"]');
+      await drv.click('.modal [data-act="write"]');
+      await shown(drv, '#stage .trace-draw');
+      const q = await answer(drv, { touch: true });
+      assert.equal(q.how, 'trace');
+      // The guide turns solid once the drawing has passed.
+      await nextQuestion(drv, 0);
+      const rec = await record(drv);
+      assert.deepEqual([rec.items['yazma:M'].c, rec.items['yazma:M'].w], [1, 0]);
+      await noErrors(drv);
+    },
+  },
+  {
+    name: 'a tile game by touch: tiles tapped, then dragged',
+    async run(drv, ctx) {
+      await start(drv, ctx);
+      await drv.tap('.mbtn.m-hece');
+      const train = await drv.waitFor(() => {
+        const b = [...document.querySelectorAll('.gbtn')].find((g) => /Hece Treni/.test(g.textContent));
+        return b && b.getAttribute('data-i');
+      }, { what: 'the Hece Treni button' });
+      await drv.tap('.gbtn[data-i="' + train + '"]');
+      await shown(drv, '#stage .tb-tray .tile');
+      const first = await answer(drv, { touch: true });
+      assert.equal(first.how, 'arrange');
+      await nextQuestion(drv, 0);
+      // The second board: each tile dragged by a finger onto the empty slot it belongs in.
+      const q = (await look(drv)).stage;
+      assert.equal(q.how, 'arrange');
+      const empty = await drv.evaluate(() => [...document.querySelectorAll('#stage .tb-slots > .slot')]
+        .map((sl, i) => (sl.querySelector('.tile') ? -1 : i)).filter((i) => i >= 0));
+      for (let j = 0; j < q.order.length; j++) {
+        await drv.drag('#stage .tb-tray [data-kzt="' + q.order[j] + '"]',
+          '#stage .tb-slots > .slot:nth-child(' + (empty[j] + 1) + ')', { touch: true });
+      }
+      await nextQuestion(drv, 1);
+      const rec = await record(drv);
+      for (const x of [first, q]) assert.equal(rec.items[x.kind + ':' + x.key].c, 1, x.kind + ':' + x.key);
+      assert.equal(rec.totalCorrect, 2);
+      await noErrors(drv);
+    },
+  },
+  {
+    name: 'the parent gate and each panel tab',
+    async run(drv, ctx) {
+      await start(drv, ctx);
+      await enterPanel(drv);
+      const tabs = await drv.evaluate(() => [...document.querySelectorAll('.tabs .tab')].map((t) => t.getAttribute('data-tab')));
+      assert.deepEqual(tabs, ['ozet', 'zor', 'gunluk', 'gecmis', 'ses', 'ayar']);
+      for (const tab of tabs) {
+        await openTab(drv, tab);
+        const body = await drv.evaluate(() => document.querySelector('.pbody').textContent.trim().length);
+        assert.ok(body > 20, 'the tab ' + tab + ' shows ' + body + ' characters');
+      }
+      await drv.click('.screen.parent [data-act="back"]');
+      await shown(drv, '.screen.home');
+      await noErrors(drv);
+    },
+  },
+  {
+    name: 'the voice studio: record, keep, play',
+    async run(drv, ctx) {
+      await start(drv, ctx);
+      await clipSpy(drv);
+      await enterPanel(drv, 'ses');
+      const row = '.tbl.studio tbody tr:nth-child(16)';
+      assert.equal(await drv.evaluate((r) => document.querySelector(r + ' td').textContent, row), 'M');
+      await drv.click(row + ' [data-rec]');
+      // The take ends at the letter's own limit; the studio then keeps it and plays it back.
+      await drv.waitFor((r) => {
+        const ok = document.querySelector(r + ' .ok');
+        return (ok && ok.offsetParent !== null) || window.__alerts.length;
+      }, { timeout: 20000, what: 'the take kept' }, row);
+      assert.deepEqual(await drv.evaluate(() => window.__alerts), []);
+      await drv.waitFor(() => window.__played.length === 1, { what: 'the take played back' });
+      const size = () => drv.evaluate(() => KZ.audio.getRec('L:M').then((b) => (b ? b.size : 0)));
+      assert.ok(await size() > 0, 'a clip with sound in it');
+
+      // Kept: after a restart the studio has it and plays it instead of the speech.
+      await drv.goto(ctx.url);
+      await shown(drv, '.screen.home');
+      await aids(drv);
+      await clipSpy(drv);
+      await enterPanel(drv, 'ses');
+      await drv.waitFor((r) => document.querySelector(r + ' .ok').offsetParent !== null, { what: 'the kept mark' }, row);
+      assert.ok(await size() > 0, 'the clip after a restart');
+      await drv.evaluate(() => window.__speech.reset());
+      await drv.click(row + ' [data-play]');
+      await drv.waitFor(() => window.__played.length === 1, { what: 'the kept clip played' });
+      assert.deepEqual(await drv.evaluate(() => window.__speech.texts()), []);
+      await noErrors(drv);
+    },
+  },
+  {
+    name: 'a backup downloaded and restored',
+    async run(drv, ctx) {
+      const mine = { onboarded: true, child: CHILD, stars: 12, unlocked: 2, badges: { 1: 1 }, totalCorrect: 9 };
+      await start(drv, ctx, { [KEY]: JSON.stringify(mine) });
+      await enterPanel(drv, 'ayar');
+      await drv.click('[data-act="export"]');
+      const got = await drv.download();
+      const [dateKey, exported] = await drv.evaluate(() => [KZ.store.dateKey(), KZ.store.exportData()]);
+      assert.equal(got.name, 'kipra-zunto-yedek-' + dateKey + '.json');
+      assert.equal(got.text, exported);
+      assert.equal(JSON.parse(got.text).stars, 12);
+
+      // Another child's progress on this device; the backup puts Ela's back.
+      await start(drv, ctx, { [KEY]: JSON.stringify({ onboarded: true, child: { name: 'Can', companion: 'kopek' }, stars: 3 }) });
+      await enterPanel(drv, 'ayar');
+      const file = path.join(ctx.tmp, ctx.engine + '-' + ctx.kind + '-' + got.name);
+      fs.writeFileSync(file, got.text);
+      await drv.upload('.filebtn input[type="file"]', file);
+      await shown(drv, '.modal .restore-where [data-act="replace"]');
+      await drv.click('.modal .restore-where [data-act="replace"]');
+      await drv.waitFor(() => window.__alerts.length, { what: 'the restore\'s message' });
+      assert.deepEqual(await drv.evaluate(() => window.__alerts), ['Yedek yüklendi.']);
+      assert.deepEqual(await record(drv), JSON.parse(got.text));
+      await noErrors(drv);
+    },
+  },
+  {
+    name: 'the worker in control, then a reload with the server stopped',
+    only: 'served',
+    async run(drv, ctx) {
+      await start(drv, ctx);
+      await drv.waitFor(() => navigator.serviceWorker.getRegistration()
+        .then((r) => !!(r && r.active && r.active.state === 'activated')), { timeout: 30000, what: 'the worker active' });
+      // The first start ran before the worker; a later one is served by it.
+      await drv.waitFor(async (url) => {
+        if (navigator.serviceWorker.controller) return true;
+        location.href = url;
+        return false;
+      }, { timeout: 30000, step: 500, what: 'a start under the worker' }, ctx.url);
+      await shown(drv, '.screen.home');
+      await ctx.offline();
+      await drv.goto(ctx.url);
+      await shown(drv, '.screen.home');
+      assert.equal(await drv.evaluate(() => !!navigator.serviceWorker.controller), true);
+      assert.equal(await drv.evaluate(() => document.querySelector('.bubble b').textContent), CHILD.name);
+      await noErrors(drv);
+    },
+  },
 ];
+
+// Counts the takes that really began and the clips the page played.
+async function clipSpy(drv) {
+  await drv.evaluate(() => {
+    window.__played = [];
+    const play = HTMLMediaElement.prototype.play;
+    HTMLMediaElement.prototype.play = function () {
+      window.__played.push(this.src);
+      return play.call(this);
+    };
+  });
+}
 
 module.exports = { flows, start, aids, shown, record, noErrors, look, answer, playRound, enterPanel, openTab, press, KEY, CHILD, SPEECH };

@@ -6,7 +6,8 @@
 //
 //   node test/engines/run.js firefox|webkit [NAME-PATTERN]
 //
-// NAME-PATTERN (a regular expression) runs only the flows whose name matches.
+// NAME-PATTERN (a regular expression) runs only the flows whose name matches;
+// KZ_ENGINE_WHERE=served (or file) only that address.
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -38,7 +39,7 @@ async function main() {
   let failed = 0;
   let ran = 0;
   try {
-    for (const kind of ['served', 'file']) {
+    for (const kind of ['served', 'file'].filter((k) => !process.env.KZ_ENGINE_WHERE || process.env.KZ_ENGINE_WHERE === k)) {
       for (const flow of all) {
         if (flow.only && flow.only !== kind) continue;
         ran++;

@@ -46,10 +46,10 @@ async function aids(drv) {
 /**
  * Opens the game at ctx.url as a child who has been welcomed (or with `storage`,
  * the whole of localStorage), the voice advisory already answered, and the
- * stand-ins in place. The storage is written by a first load of the address,
- * then the game starts again on it.
+ * stand-ins in place (opts.aids false: the engine's own speech and alerts). The
+ * storage is written by a first load of the address, then the game starts again on it.
  */
-async function start(drv, ctx, storage) {
+async function start(drv, ctx, storage, opts = {}) {
   await drv.goto(ctx.url);
   await drv.evaluate((items) => {
     localStorage.clear();
@@ -58,7 +58,7 @@ async function start(drv, ctx, storage) {
   }, storage || { [KEY]: JSON.stringify({ onboarded: true, child: CHILD }) });
   await drv.goto(ctx.url);
   await shown(drv, '.screen.home');
-  await aids(drv);
+  if (opts.aids !== false) await aids(drv);
 }
 
 async function shown(drv, css, timeout) {

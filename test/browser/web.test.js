@@ -53,14 +53,23 @@ function seed(rec) {
 }
 
 // The browser's answer to "keep this site's storage?" (persist), given by the test;
-// whether the game asked is noted in window.__askedPersist.
-function storageAnswer(answer) {
+// whether the game asked is noted in window.__askedPersist. `unknown`: the browser knows
+// no such permission (as WebKit), which it decides alone; otherwise Chromium's own
+// state, 'prompt', as in Firefox, which asks through a question.
+function storageAnswer(given) {
+  const answer = given && typeof given === 'object' ? given.answer : given;
+  const unknown = !!(given && given.unknown);
   window.__askedPersist = 0;
   let asked;
   window.__asked = new Promise((r) => { asked = r; });
   const st = navigator.storage;
   st.persisted = () => Promise.resolve(false);
   st.persist = () => { window.__askedPersist++; asked(); return Promise.resolve(answer); };
+  if (unknown) {
+    const query = navigator.permissions.query.bind(navigator.permissions);
+    navigator.permissions.query = (d) => (d && d.name === 'persistent-storage'
+      ? Promise.reject(new TypeError('persistent-storage is not a valid permission name')) : query(d));
+  }
 }
 
 const keptLine = (page) => page.evaluate(() => {
@@ -76,7 +85,9 @@ async function open(context, url, opts = {}) {
   await page.addInitScript({ content: P.SPEECH });
   await page.addInitScript(quiet);
   await page.addInitScript(seed, JSON.stringify(Object.assign({}, onboarded, opts.record)));
-  if (opts.persist !== undefined) await page.addInitScript(storageAnswer, opts.persist);
+  if (opts.persist !== undefined) {
+    await page.addInitScript(storageAnswer, { answer: opts.persist, unknown: !!opts.unknown });
+  }
   await page.goto(url, { waitUntil: 'load' });
   return { page, errors };
 }
@@ -208,18 +219,24 @@ test('the web build installs: manifest, icons and worker pass Chromium\'s check,
     assert.deepEqual(errors, []);
 
     // The game asks the browser to keep its storage, and the backup card says in one line what it answered.
+    // A browser that would ask through a question in front of the child is asked only when the adult opens
+    // the backup card; one that decides alone is asked at the start.
     // Each time in a window of its own, this one closed first: a second window would wait for it.
     await page.close();
-    for (const [answer, line] of [
-      [true, ['muted', 'Bu cihaz kaydı kalıcı olarak saklıyor.']],
-      [false, ['warn', 'Tarayıcı yer darlığında kaydı silebilir: düzenli yedek alın.']],
+    for (const [answer, unknown, line] of [
+      [true, false, ['muted', 'Bu cihaz kaydı kalıcı olarak saklıyor.']],
+      [false, false, ['warn', 'Tarayıcı yer darlığında kaydı silebilir: düzenli yedek alın.']],
+      [true, true, ['muted', 'Bu cihaz kaydı kalıcı olarak saklıyor.']],
     ]) {
-      const o = await open(browser.context, srv.url, { persist: answer });
-      await o.page.evaluate(() => window.__asked);
+      const o = await open(browser.context, srv.url, { persist: answer, unknown });
+      await o.page.waitForSelector('.screen.home');
+      // The start's own question, settled: the answer it gave, or none asked.
+      assert.equal(await o.page.evaluate(() => KZ.app.storageKept().then(() => window.__askedPersist)), unknown ? 1 : 0,
+        unknown ? 'asked at the start' : 'no question at the start');
       await P.enterPanel(o.page, 'ayar');
       await o.page.waitForSelector('[data-kept]:not([hidden])');
       assert.deepEqual(await keptLine(o.page), line);
-      assert.equal(await o.page.evaluate(() => window.__askedPersist), 1);
+      assert.equal(await o.page.evaluate(() => window.__askedPersist), 1, 'asked once');
       await o.page.close();
     }
   } finally {

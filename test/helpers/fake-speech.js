@@ -17,7 +17,7 @@
 //   await page.evaluate(() => window.__speech.texts());
 //
 // Options (all optional; in Chromium they must be plain JSON):
-//   voices       list of { name, lang, voiceURI (default name), localService (default true),
+//   voices       list of { name, lang, voiceURI (default name; WebKit gives ""), localService (default true),
 //                default (default false) }
 //   voicesDelay  ms until the voices arrive; before that getVoices() is empty. The
 //                arrival fires "voiceschanged". 0 (default): there from the start.
@@ -76,7 +76,7 @@ function setupFakeSpeech(win, opts) {
     constructor(v) {
       this.name = String(v.name);
       this.lang = String(v.lang || '');
-      this.voiceURI = String(v.voiceURI || v.name);
+      this.voiceURI = String(v.voiceURI === undefined ? v.name : v.voiceURI);
       this.localService = v.localService !== false;
       this.default = !!v.default;
     }
@@ -139,7 +139,7 @@ function setupFakeSpeech(win, opts) {
   function rules(u) {
     const v = u.voice;
     const by = opts.byVoice || {};
-    const r = (v && (by[v.name] || by[v.voiceURI])) || (!v && by['']) || {};
+    const r = (v && (by[v.name] || (v.voiceURI && by[v.voiceURI]))) || (!v && by['']) || {};
     return {
       startDelay: num(r.startDelay, num(opts.startDelay, 10)),
       duration: num(r.duration, num(opts.duration, 50)),

@@ -24,6 +24,10 @@ const KEY = 'kipraZunto.v1';
  * ['setRec', key, clip], ['delRec', key], ['playBlob', clip], and ['stop'],
  * ['pickVoice'].
  */
+// audio.js's rule (tested there), for the stand-ins of KZ.audio: the key the adult's
+// choice of voice stores, a voice without a voiceURI being its name and language.
+const voiceKey = (v) => (v.voiceURI ? v.voiceURI : v.name + ' (' + v.lang + ')');
+
 function recorder(log, conf = {}) {
   const said = (kind) => (x) => { log.push([kind, x]); return Promise.resolve(); };
   const info = Object.assign({ available: true, voice: null, natural: false, list: [], tr: [], onlineFailed: false },
@@ -35,6 +39,7 @@ function recorder(log, conf = {}) {
     micOK: !!conf.micOK,
     voiceInfo: () => info,
     pickVoice: () => log.push(['pickVoice']),
+    voiceKey,
     isNatural: () => !!info.natural,
     testVoice: (v, t) => { log.push(['testVoice', v && v.voiceURI, t]); return Promise.resolve(); },
     stop: () => log.push(['stop']),
@@ -165,4 +170,4 @@ function wholePage(opts = {}) {
 // Values made inside the page belong to its realm; compare them as plain data.
 const plain = (v) => JSON.parse(JSON.stringify(v));
 
-module.exports = { wholePage, recorder, plain, quietDialogs, setField, KEY };
+module.exports = { wholePage, recorder, plain, quietDialogs, setField, voiceKey, KEY };

@@ -212,6 +212,72 @@ describe('voice choice', () => {
   });
 });
 
+describe('voices without an identifier', () => {
+  // WebKit gives every voice an empty voiceURI.
+  const WEBKIT = [
+    { name: 'Yelda', lang: 'tr-TR', voiceURI: '' },
+    { name: 'Yelda', lang: 'tr-CY', voiceURI: '' },
+    { name: 'Cem', lang: 'tr-TR', voiceURI: '' },
+  ];
+  test('are told apart by name and language: the chosen one is used, no choice is automatic', async () => {
+    const { A, settings, speech, advance } = setup({ speech: { voices: WEBKIT } });
+    assert.deepEqual(WEBKIT.map((v) => A.voiceKey(v)), ['Yelda (tr-TR)', 'Yelda (tr-CY)', 'Cem (tr-TR)']);
+    assert.equal(A.voiceKey({ name: 'X', lang: 'tr', voiceURI: 'urn:x' }), 'urn:x', 'a voice with an identifier keeps it');
+    assert.equal(A.voiceInfo().voice, 'Yelda', 'automatic: the first');
+    settings.voiceURI = 'Cem (tr-TR)';
+    A.pickVoice();
+    A.word('MASA');
+    await advance(300);
+    assert.deepEqual(speech().log.map((e) => [e.voice, e.lang]), [['Cem', 'tr-TR']]);
+    settings.voiceURI = 'Yelda (tr-CY)';
+    A.pickVoice();
+    A.word('MASA');
+    await advance(300);
+    assert.deepEqual(speech().log[1].lang, 'tr-CY', 'the second voice of the same name');
+  });
+});
+
+describe('a browser with no voice at all', () => {
+  // Firefox without a speech engine: an empty list, and utterances that never start.
+  const MUTE = { voices: [], startDelay: null };
+  test('an utterance waits only until the browser has had its time to tell of voices', async () => {
+    const { A, advance, track } = setup({ speech: MUTE });
+    const first = track(A.word('MASA'));
+    await advance(990);
+    assert.equal(first.done, false, 'the voices may still come');
+    await advance(20);
+    assert.ok(first.done, 'settled once the list stayed empty, not after the 5 s time-out');
+    const next = track(A.word('ELMA'));
+    await advance(180 + 10);
+    assert.ok(next.done, 'later ones settle at once');
+  });
+  test('nothing more is handed to a browser that would keep it pending', async () => {
+    const { A, speech, advance } = setup({ speech: MUTE });
+    await advance(1000);
+    A.word('ELMA');
+    A.praise('Aferin');
+    await advance(400);
+    assert.deepEqual(speech().texts(), []);
+  });
+  test('voices that come late, or a browser that speaks with an empty list, are still heard', async () => {
+    const late = setup({ speech: { voices: LOCAL_VOICES, voicesDelay: 600, duration: 2000 } });
+    const p = late.track(late.A.word('MASA'));
+    await late.advance(1500);
+    assert.equal(p.done, false, 'the word is still being spoken');
+    await late.advance(1000);
+    assert.ok(p.done);
+    const plain = setup({ speech: { voices: [], duration: 1500 } });
+    const q = plain.track(plain.A.word('MASA'));
+    await plain.advance(1200);
+    assert.equal(q.done, false, 'speaking with its default voice');
+    await plain.advance(700);
+    assert.ok(q.done);
+    plain.A.word('ELMA');
+    await plain.advance(300);
+    assert.deepEqual(plain.speech().texts(), ['masa', 'elma']);
+  });
+});
+
 describe('what is spoken, and how fast', () => {
   test('rates are base × settings.rate, kept within 0.6..1.5', async () => {
     const cases = [
@@ -520,6 +586,45 @@ describe('recordings', () => {
     await assert.rejects(A.delRec('L:A'), { message: 'açılamadı' });
     assert.equal(A.hasRec('L:A'), false);
     assert.equal(opens, 1);
+  });
+
+  test('clips are kept as bytes with their type, where the database refuses a Blob (WebKit)', async () => {
+    const idb = new IDBFactory();
+    const put = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function (value, ...rest) {
+      if (value instanceof Blob) throw new Error('UnknownError: Error preparing Blob/File data to be stored in object store');
+      return put.call(this, value, ...rest);
+    };
+    try {
+      const { A } = setup({ idb });
+      await A.setRec('W:MASA', clip('masa-sesi'));
+      assert.equal(A.hasRec('W:MASA'), true);
+      const back = await A.getRec('W:MASA');
+      assert.equal(back.type, 'audio/webm');
+      assert.equal(await back.text(), 'masa-sesi');
+    } finally {
+      IDBObjectStore.prototype.put = put;
+    }
+    // What the database holds, read past the game: the bytes and the type.
+    const stored = await new Promise((resolve, reject) => {
+      const req = idb.open('kipra-zunto-ses', 1);
+      req.onsuccess = () => {
+        const get = req.result.transaction('kayit').objectStore('kayit').get('W:MASA');
+        get.onsuccess = () => { req.result.close(); resolve(get.result); };
+        get.onerror = () => reject(get.error);
+      };
+      req.onerror = () => reject(req.error);
+    });
+    assert.equal(stored.type, 'audio/webm');
+    assert.equal(Buffer.from(stored.bytes).toString(), 'masa-sesi');
+  });
+
+  test('a clip an earlier version kept as a Blob is still played', async () => {
+    const idb = new IDBFactory();
+    await seedDb(idb, { 'S:MA': clip('eski-ma') });
+    const { A } = setup({ idb });
+    const back = await A.getRec('S:MA');
+    assert.equal(await back.text(), 'eski-ma');
   });
 
   test('setRec refuses what is not a clip', async () => {

@@ -5,6 +5,7 @@
 const { test, describe } = require('node:test');
 const assert = require('node:assert/strict');
 const { loadGame } = require('../helpers/game');
+const { voiceKey } = require('../helpers/whole-page');
 
 const EVIL = '<img src=x onerror="window.__pwned=1">"&\'';
 const EVIL2 = '<b>&amp;</b>';
@@ -16,6 +17,7 @@ function fakeAudio(info) {
     micOK: true,
     voiceInfo: () => info,
     pickVoice() {},
+    voiceKey,
     isNatural: () => false,
     testVoice: done,
     stop() {},

@@ -427,7 +427,7 @@ describe('voice studio', () => {
     for (const [audio, want] of [
       [{ recordFails: Object.assign(new Error('Permission denied'), { name: 'NotAllowedError' }) }, 'Mikrofon açılamadı: Permission denied'],
       [{ recordFails: 'NotFound' }, 'Mikrofon açılamadı: NotFound'],
-      [{ setFails: 'IndexedDB yok' }, 'Mikrofon açılamadı: IndexedDB yok'],
+      [{ setFails: 'IndexedDB yok' }, 'Kayıt saklanamadı: IndexedDB yok'],
     ]) {
       const g = panel({ tab: 'ses', audio: Object.assign({ info, recs: ['L:A'] }, audio) });
       const row = g.$$('.tbl.studio tbody tr')[0];
@@ -507,6 +507,19 @@ describe('settings', () => {
     assert.deepEqual([...sel.options].map((o) => o.textContent), ['Otomatik seç', 'English (en-US)']);
     assert.equal(sel.value, '');
     assert.equal(g.$('[data-f="passPct"]').value, '75', 'a threshold outside the choices is shown as it is');
+  });
+
+  test('voices without a voiceURI (WebKit): one option each, automatic until one is chosen', () => {
+    const webkit = [{ name: 'Yelda', voiceURI: '', lang: 'tr-TR' }, { name: 'Cem', voiceURI: '', lang: 'tr-TR' }];
+    const g = panel({ tab: 'ayar', audio: { info: { list: webkit } } });
+    const sel = () => g.$('[data-f="voiceURI"]');
+    const chosen = () => [...sel().options].filter((o) => o.selected).map((o) => o.textContent);
+    assert.deepEqual(chosen(), ['Otomatik seç']);
+    change(g, sel(), 'Cem (tr-TR)');
+    assert.equal(g.stored().settings.voiceURI, 'Cem (tr-TR)', 'stored, not ""');
+    const again = panel({ tab: 'ayar', record: g.stored(), audio: { info: { list: webkit } } });
+    assert.deepEqual([...again.$('[data-f="voiceURI"]').options].filter((o) => o.selected).map((o) => o.textContent),
+      ['Cem (tr-TR)']);
   });
 
   test('the about card links to the maker in a window without access back', () => {

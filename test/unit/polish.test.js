@@ -4,6 +4,7 @@
 const { test, describe } = require('node:test');
 const assert = require('node:assert/strict');
 const { loadGame } = require('../helpers/game');
+const { voiceKey } = require('../helpers/whole-page');
 const { setupScreens } = require('../helpers/screens-setup');
 
 describe('the locative suffix after a number', () => {
@@ -54,7 +55,7 @@ describe('words a parent reads', () => {
     const voice = { name: 'Microsoft Tolga', lang: 'tr-TR', voiceURI: 'tolga', localService: true };
     const info = { available: true, voice: voice.name, natural: false, list: [voice], tr: [voice], onlineFailed: false };
     const audio = {
-      hasTTS: true, micOK: true, voiceInfo: () => info, isNatural: () => false, pickVoice() {}, stop() {}, sfx() {},
+      hasTTS: true, micOK: true, voiceInfo: () => info, isNatural: () => false, pickVoice() {}, voiceKey, stop() {}, sfx() {},
       ac: () => null, hasRec: () => false, text: () => Promise.resolve(), word: () => Promise.resolve(),
     };
     const g = loadGame({

@@ -240,21 +240,47 @@
   // scripts of two builds.
   const onWeb = /^https?:$/.test(window.location.protocol);
 
-  // Whether the browser keeps this device's storage for good: asked once at the start
-  // (an installed app usually gets it without a question). Resolves to true or false
-  // on the web, to null where the question does not arise (under file://).
+  // Whether the browser keeps this device's storage for good (an installed app
+  // usually gets it without a question). Firefox answers the request only through a
+  // permission question, which must never come up in front of the child: at the start
+  // only a browser whose permission is not still to be asked is asked (WebKit knows no
+  // such permission and decides alone); the others are asked when the adult opens the
+  // backup card. Chromium reports the permission as still to be asked too, though it
+  // decides alone, and is asked there as well. Resolves to true or false on the web,
+  // to null where the question does not arise (under file://).
   let kept = null;
-  function keepStorage() {
+  let asked = false;
+  function permissionState() {
+    try {
+      return navigator.permissions.query({ name: 'persistent-storage' }).then((p) => p.state, () => 'unknown');
+    } catch (e) {
+      return Promise.resolve('unknown');
+    }
+  }
+  function keepStorage(adult) {
     const st = navigator.storage;
-    if (!st || typeof st.persisted !== 'function') { kept = Promise.resolve(null); return; }
-    kept = st.persisted()
-      .then((yes) => yes || (typeof st.persist === 'function' ? st.persist() : false))
+    if (!st || typeof st.persisted !== 'function') return Promise.resolve(null);
+    return st.persisted()
+      .then((yes) => {
+        if (yes || typeof st.persist !== 'function') return yes;
+        return (adult ? Promise.resolve('adult') : permissionState())
+          .then((state) => {
+            if (state === 'prompt') return false;
+            asked = true;
+            return st.persist();
+          });
+      })
       .then((yes) => !!yes, () => null);
   }
 
-  function storageKept() {
+  // adult: the adult is there (the backup card), so a question may come up.
+  function storageKept(adult) {
     if (!onWeb) return Promise.resolve(null);
-    if (!kept) keepStorage();
+    if (adult && !asked) {
+      asked = true;
+      kept = keepStorage(true);
+    }
+    if (!kept) kept = keepStorage(false);
     return kept;
   }
 
@@ -289,7 +315,7 @@
 
     function start() {
       if (!onWeb) return;
-      keepStorage();
+      storageKept(false);
       const sw = navigator.serviceWorker;
       if (!sw || typeof sw.register !== 'function') return;
       // Only a page that ran under a worker reloads for a new one; the first visit

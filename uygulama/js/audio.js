@@ -12,6 +12,9 @@
   // Chromium cuts short an utterance started right after a cancel.
   var AFTER_CANCEL_MS = 180;
   var ONLINE_WAIT_MS = 3000;
+  // How long the browser may take at the start to tell of its voices (Chromium fills
+  // its list a moment after the page asks, and says so with "voiceschanged").
+  var VOICES_WAIT_MS = 1000;
   var TEST_TEXT = 'Merhaba! Ma, me, masa. Ali topu at.';
   var DB_NAME = 'kipra-zunto-ses';
   var DB_STORE = 'kayit';
@@ -73,12 +76,20 @@
       .map(function (x) { return x.v; });
   }
 
+  // What the adult's choice of voice stores. WebKit's voices all have an empty
+  // voiceURI, so there a voice is told apart by its name and language.
+  function voiceKey(v) {
+    if (!v) return '';
+    if (v.voiceURI) return String(v.voiceURI);
+    return String(v.name || '') + ' (' + String(v.lang || '') + ')';
+  }
+
   function pickVoice() {
     var tr = ranked();
     var usable = onlineFailed ? tr.filter(function (v) { return !isNetwork(v); }) : tr;
-    var uri = settings().voiceURI;
+    var key = settings().voiceURI;
     var chosen = null;
-    if (uri) usable.some(function (v) { if (v.voiceURI === uri) { chosen = v; return true; } return false; });
+    if (key) usable.some(function (v) { if (voiceKey(v) === key) { chosen = v; return true; } return false; });
     current = chosen || usable[0] || tr[0] || null;
     return current;
   }
@@ -96,7 +107,26 @@
     };
   }
 
+  // A browser with no voice at all (Firefox without a speech engine) takes an
+  // utterance and keeps it pending for ever, with no event. Once the browser has
+  // had its time to tell of its voices and has none, nothing is handed to it: each
+  // utterance settles at once, as spoken. Until then the utterances wait (`mute`),
+  // and are let go when the wait ends with the list still empty.
+  // A browser that has spoken with an empty list (its default voice) is left to speak.
+  var voicesKnown = false;
+  var spokeAnyway = false;
+  var mute = [];
+  function voicesSettled() {
+    voicesKnown = true;
+    var waiting = mute.splice(0);
+    if (!noVoiceAtAll()) return;
+    cancelSpeech();
+    waiting.forEach(settle);
+  }
+  function noVoiceAtAll() { return voicesKnown && !spokeAnyway && !allVoices().length; }
+
   function onVoicesChanged() {
+    voicesSettled();
     pickVoice();
     var tip = document.getElementById('voiceTip');
     if (tip && isNatural() && tip.parentNode) tip.parentNode.removeChild(tip);
@@ -117,7 +147,7 @@
     var list = allVoices();
     if (list.indexOf(v) >= 0) return v;
     for (var i = 0; i < list.length; i++) {
-      if (list[i].voiceURI === v.voiceURI && list[i].name === v.name) return list[i];
+      if (voiceKey(list[i]) === voiceKey(v) && list[i].name === v.name) return list[i];
     }
     return v;
   }
@@ -136,6 +166,8 @@
     window.clearTimeout(job.overallTimer);
     var i = live.indexOf(job.u);
     if (i >= 0) live.splice(i, 1);
+    i = mute.indexOf(job);
+    if (i >= 0) mute.splice(i, 1);
     job.resolve();
   }
 
@@ -169,7 +201,10 @@
   }
 
   function listen(job, u) {
-    u.onstart = function () { job.started = true; };
+    u.onstart = function () {
+      job.started = true;
+      if (!allVoices().length) spokeAnyway = true;
+    };
     u.onend = function () { if (!job.handedOver) settle(job); };
     u.onerror = function (e) {
       if (job.handedOver || job.settled) return;
@@ -185,7 +220,7 @@
   function speak(text, base, voiceGiven, retry) {
     return new Promise(function (resolve) {
       text = text == null ? '' : String(text);
-      if (!hasTTS || !text) { resolve(); return; }
+      if (!hasTTS || !text || noVoiceAtAll()) { resolve(); return; }
       var job = {
         text: text, base: base, voice: liveVoice(voiceGiven || current), retry: retry, resolve: resolve,
         settled: false, started: false, handedOver: false, u: null, onlineTimer: null, overallTimer: null
@@ -208,6 +243,7 @@
           if (!job.started && !job.settled && !job.handedOver) fallBack(job, true);
         }, ONLINE_WAIT_MS);
       }
+      if (!voicesKnown && !allVoices().length) mute.push(job);
       // The utterance itself is left alone: some voices never report their end.
       job.overallTimer = window.setTimeout(function () { settle(job); }, 4000 + 250 * text.length);
     });
@@ -375,9 +411,30 @@
 
   function hasRec(key) { return keys.has(String(key)); }
 
+  // WebKit refuses a Blob in the database (Safari's private windows, its automation
+  // session), so a clip is kept as its bytes and its type, which every engine
+  // stores. Clips kept as a Blob by earlier versions are read as they are.
+  function clipOf(r) {
+    if (!r) return null;
+    if (r.bytes && typeof r.bytes.byteLength === 'number') {
+      return new window.Blob([r.bytes], { type: typeof r.type === 'string' ? r.type : '' });
+    }
+    return typeof r.size === 'number' && typeof r.type === 'string' ? r : null;
+  }
+
+  function bytesOf(blob) {
+    if (typeof blob.arrayBuffer === 'function') return blob.arrayBuffer();
+    return new Promise(function (resolve, reject) {
+      var reader = new window.FileReader();
+      reader.onload = function () { resolve(reader.result); };
+      reader.onerror = function () { reject(reader.error || new Error('Kayıt okunamadı')); };
+      reader.readAsArrayBuffer(blob);
+    });
+  }
+
   function getRec(key) {
     return transact('readonly', function (st) { return st.get(String(key)); })
-      .then(function (r) { return r || null; }, function () { return null; });
+      .then(clipOf, function () { return null; });
   }
 
   function setRec(key, blob) {
@@ -385,8 +442,9 @@
     if (!blob || typeof blob.size !== 'number' || typeof blob.type !== 'string') {
       return Promise.reject(new Error('Geçersiz ses kaydı'));
     }
-    return transact('readwrite', function (st) { return st.put(blob, key); })
-      .then(function () { keys.add(key); });
+    return Promise.resolve().then(function () { return bytesOf(blob); }).then(function (bytes) {
+      return transact('readwrite', function (st) { return st.put({ type: blob.type, bytes: bytes }, key); });
+    }).then(function () { keys.add(key); });
   }
 
   function delRec(key) {
@@ -551,6 +609,8 @@
       if (typeof s.addEventListener === 'function') s.addEventListener('voiceschanged', onVoicesChanged);
       else s.onvoiceschanged = onVoicesChanged;
     } catch (e) { /* the voice list then stays as first seen */ }
+    if (allVoices().length) voicesKnown = true;
+    else window.setTimeout(voicesSettled, VOICES_WAIT_MS);
   }
   loadKeys();
 
@@ -559,6 +619,7 @@
     micOK: micOK,
     voiceInfo: voiceInfo,
     pickVoice: pickVoice,
+    voiceKey: voiceKey,
     isNatural: isNatural,
     testVoice: testVoice,
     stop: stop,

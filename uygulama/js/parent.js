@@ -522,13 +522,14 @@
       stopNow = null;
       btn.textContent = '⏹ Durdur';
       btn.classList.add('live');
+      // A recording that worked but could not be kept is not the microphone's fault.
+      const keep = (blob) => A.setRec(r.rk, blob).then(() => {
+        showStored(true);
+        say(A.playBlob(blob));
+      }, (e) => { window.alert('Kayıt saklanamadı: ' + errText(e)); });
       Promise.resolve()
         .then(() => A.record(REC_LIMIT[r.kind], (fn) => { stopNow = fn; }))
-        .then((blob) => A.setRec(r.rk, blob).then(() => {
-          showStored(true);
-          say(A.playBlob(blob));
-        }))
-        .catch((e) => { window.alert('Mikrofon açılamadı: ' + errText(e)); })
+        .then(keep, (e) => { window.alert('Mikrofon açılamadı: ' + errText(e)); })
         .then(() => {
           live = false;
           stopNow = null;
@@ -561,7 +562,7 @@
     }));
     el.querySelectorAll('[data-use]').forEach((b) => b.addEventListener('click', () => {
       const v = tr[Number(b.getAttribute('data-use'))];
-      KZ.store.setSetting('voiceURI', String(v.voiceURI || ''));
+      KZ.store.setSetting('voiceURI', A.voiceKey(v));
       A.pickVoice();
       say(A.testVoice(v, VOICE_TEST_CHOSEN));
       render();
@@ -722,7 +723,9 @@
     const pass = PASS_CHOICES.slice();
     // A threshold set elsewhere (an older backup) is shown as it is, not as the first choice.
     if (pass.indexOf(Number(s.passPct)) < 0) pass.push(Number(s.passPct));
-    const voiceKnown = voices.some((v) => v.voiceURI === s.voiceURI);
+    // The stored key, not the voiceURI: WebKit's voices have none.
+    const key = KZ.audio.voiceKey;
+    const voiceKnown = voices.some((v) => key(v) === s.voiceURI);
     return join(
       html`<div class="card settings"><h3>⚙️ Ayarlar</h3>`,
         html`<label>Çocuğun adı<input class="inp" type="text" data-f="name" maxlength="16" autocomplete="off" autocapitalize="words" autocorrect="off" spellcheck="false" enterkeyhint="done" value="${r.child.name}"></label>`,
@@ -731,7 +734,7 @@
         html`<label>Konuşma hızı: <b data-rate>${rate.toFixed(2)}</b>`,
           html`<input type="range" data-f="rate" min="0.5" max="1.3" step="0.05" value="${rate}"></label>`,
         html`<label>Türkçe ses<select class="inp" data-f="voiceURI">${option('', 'Otomatik seç', !voiceKnown)}${
-          voices.map((v) => option(v.voiceURI, v.name + ' (' + v.lang + ')', voiceKnown && v.voiceURI === s.voiceURI))}</select></label>`,
+          voices.map((v) => option(key(v), v.name + ' (' + v.lang + ')', voiceKnown && key(v) === s.voiceURI))}</select></label>`,
         checkbox(s, 'lowercase', html`Oyunlarda <b>küçük harf</b> kullan (dik temel harf çalışan sınıflar için)`),
         checkbox(s, 'sfx', 'Efekt sesleri'),
         checkbox(s, 'praise', 'Doğru cevapta sesli övgü'),
@@ -815,7 +818,7 @@
   function showKept(el) {
     const line = el.querySelector('[data-kept]');
     if (!line || !KZ.app || typeof KZ.app.storageKept !== 'function') return;
-    KZ.app.storageKept().then((kept) => {
+    KZ.app.storageKept(true).then((kept) => {
       if (kept === null || !line.isConnected) return;
       line.textContent = kept ? STORAGE_KEPT : STORAGE_MAY_CLEAR;
       line.className = kept ? 'muted' : 'warn';

@@ -72,7 +72,7 @@ function wdError(what, value) {
   return e;
 }
 
-// Put into each page before the driver's first command there (see CALL): keeps the page's
+// Put into each page before the driver's first command there (see callScript): keeps the page's
 // uncaught errors and unhandled rejections, and what each <a download> clicked handed over
 // (its name and the text of its blob or data address). A blob is remembered when it gets
 // its address, since the page may take the address back right after the click.
@@ -105,22 +105,30 @@ function recorder() {
   }, true);
 }
 
-// Runs in the page through execute/async: puts the recorder in when it is not there yet,
-// calls the function with the arguments and answers with its JSON value, or the message
-// of what it threw or rejected with. The value goes back as a JSON string: WebDriver would
-// turn elements and windows into references of its own.
-const CALL = `const done = arguments[arguments.length - 1];
-const [src, args] = [arguments[0], arguments[1]];
+// The script execute/async runs for evaluate(src, ...args): puts the recorder in when it
+// is not there yet, calls the function with the arguments and answers with its JSON
+// value, or the message of what it threw or rejected with. The function is written into
+// the script rather than evaluated from a string there: the game's page forbids eval
+// (its Content-Security-Policy), and WebDriver's own script is exempt from that. The
+// value goes back as a JSON string: WebDriver would turn elements and windows into
+// references of its own.
+function callScript(src) {
+  return `const done = arguments[arguments.length - 1];
+const args = arguments[0];
 (${recorder})();
 let p;
-try { p = Promise.resolve((0, eval)('(' + src + ')')(...args)); } catch (e) { p = Promise.reject(e); }
+try { p = Promise.resolve((${src})(...args)); } catch (e) { p = Promise.reject(e); }
 p.then((v) => done({ ok: v === undefined ? 'null' : JSON.stringify(v) }),
   (e) => done({ err: (e && e.stack) ? String(e) + '\\n' + e.stack : String(e) }));`;
+}
 
-// What the driver cannot do as a finger in WebKitGTK (see the top of this file).
+// What this driver cannot do for real, with the reason (run.js reports the flows that need it).
+const cannot = {
+  touch: 'WebKitGTK\'nin otomasyonu "touch" işaretçisini fare olarak gönderiyor ve Xvfb\'de dokunmatik aygıt yok',
+};
+
 function noTouch(call) {
-  return new Error('WebKit: ' + call + ' gerçek dokunma olarak yapılamıyor: WebKitGTK\'nin otomasyonu '
-    + '"touch" işaretçisini fare olarak gönderiyor ve Xvfb\'de dokunmatik aygıt yok');
+  return new Error('WebKit: ' + call + ' gerçek dokunma olarak yapılamıyor: ' + cannot.touch);
 }
 
 class WebKit {
@@ -237,7 +245,7 @@ class WebKit {
   /** Runs `(fnSource)(...args)` in the page; resolves to its (awaited) JSON value. */
   async evaluate(fnSource, ...args) {
     const src = typeof fnSource === 'function' ? fnSource.toString() : String(fnSource);
-    const v = await this.cmd('POST', '/execute/async', { script: CALL, args: [src, args] }, { what: 'sayfada çalıştırılamadı' });
+    const v = await this.cmd('POST', '/execute/async', { script: callScript(src), args: [args] }, { what: 'sayfada çalıştırılamadı' });
     if (v === null) throw new Error('sayfada çalıştırılamadı: bir iletişim kutusu açıldı (' + this.dialogsSeen.slice(-1)[0] + ')');
     if (v.err !== undefined) throw new Error('sayfadaki işlev hata verdi: ' + v.err);
     return JSON.parse(v.ok);
@@ -426,4 +434,4 @@ function create(opts) {
   return new WebKit(opts);
 }
 
-module.exports = { create, WebKit, MINIBROWSER, DRIVER };
+module.exports = { create, cannot, WebKit, MINIBROWSER, DRIVER };

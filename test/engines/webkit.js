@@ -325,6 +325,16 @@ class WebKit {
     throw noTouch('tap(' + css + ')');
   }
 
+  /**
+   * Chooses an <option> of a <select> as a user does, through WebDriver's own element
+   * click (the list's pop-up is the browser's, outside the page): the browser selects it
+   * and fires input and change. This driver's own call, for the WebKit checks.
+   */
+  async choose(optionCss) {
+    const id = await this.element(optionCss);
+    await this.cmd('POST', '/element/' + id + '/click', {}, { what: 'seçilemedi: ' + optionCss });
+  }
+
   /** Clicks the field (as a user would, to give it the focus) and types the text key by key. */
   async type(css, text) {
     await this.click(css);

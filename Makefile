@@ -35,9 +35,14 @@ endef
 # from the text font; Windows always has one.
 EMOJI_FONT := fonts-noto-color-emoji
 
+# The WebKit lane: WebKitGTK's MiniBrowser, started by its WebDriver, under an X server of
+# its own; the two GStreamer sets give it MediaRecorder's encoders.
+WEBKIT_PKGS := webkit2gtk-driver gstreamer1.0-plugins-bad gstreamer1.0-libav xvfb
+
 # Every Debian package `make test` needs, checked (and, as root, installed) in one step so
 # that a user without root is told the whole list at once.
-TEST_PKGS = chromium $(EMOJI_FONT) $(SETUP_BUILD_PKGS) $(SETUP_UNIT_PKGS) $(SETUP_WINE_PKGS) $(FUZZ_PKGS)
+TEST_PKGS = chromium $(EMOJI_FONT) $(SETUP_BUILD_PKGS) $(SETUP_UNIT_PKGS) $(SETUP_WINE_PKGS) $(FUZZ_PKGS) \
+  $(WEBKIT_PKGS)
 # The browser test files, each its own suite in `make test` (test-browser-NAME for
 # test/browser/NAME.test.js): a lane that is free takes the next file, so the browser tests
 # are shared between the lanes instead of keeping one lane busy long after the other ends.
@@ -50,10 +55,11 @@ BROWSER_SUITES := $(addprefix test-browser-,$(filter $(BROWSER_FILES),$(BROWSER_
 # The suites of `make test`, in the order the lanes take them. Each runs even when an earlier
 # one failed. Wine comes first: it waits more than it works, and the browser files beside it
 # use what it leaves; the longest pieces go before the short ones, so the lanes end together.
-TEST_SUITES := setup-wine setup-unit $(wordlist 1,2,$(BROWSER_SUITES)) test-js \
+TEST_SUITES := setup-wine test-webkit setup-unit $(wordlist 1,2,$(BROWSER_SUITES)) test-js \
   $(wordlist 3,5,$(BROWSER_SUITES)) fuzz-short $(wordlist 6,999,$(BROWSER_SUITES))
 
-.PHONY: emoji-font test deps play deps-node node-runtime deps-chromium test-js test-browser bench screenshots
+.PHONY: emoji-font test deps play deps-node node-runtime deps-chromium test-js test-browser bench screenshots \
+  deps-webkit test-webkit
 
 # Two lanes side by side, each taking the next suite not yet started; TEST_JOBS=1 runs
 # the suites one after another. The browser files share one Chromium, started around them.
@@ -109,6 +115,14 @@ deps-chromium:
 
 emoji-font:
 	$(call apt,$(EMOJI_FONT))
+
+deps-webkit:
+	$(call apt,$(WEBKIT_PKGS) $(EMOJI_FONT))
+
+# Every shared engine flow and WebKit's own, in WebKit, on the served build and on file://
+# (test/engines/run.js; KZ_WEBKIT_DRIVER and KZ_MINIBROWSER name other binaries).
+test-webkit: deps-node deps-webkit
+	node test/engines/run.js webkit
 
 # Every unit test file in one process (see test/unit/all.js).
 test-js: deps-node

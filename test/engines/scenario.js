@@ -203,6 +203,9 @@ async function openTab(drv, tab) {
 const flows = [
   {
     name: 'starts with no script error',
+    // An error thrown while the page's scripts first run is seen only by a driver that
+    // listens from before them.
+    needs: 'startErrors',
     async run(drv, ctx) {
       await drv.goto(ctx.url);
       await shown(drv, '.screen.onboard');

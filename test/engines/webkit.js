@@ -10,7 +10,7 @@
 //   console to the browser's output (--enable-write-console-messages-to-stdout is ignored
 //   there). So errors() reads a recorder the driver puts into each page at its first
 //   command after the load: an error thrown while the page's scripts first ran is not in
-//   it, and shows only as a start that does not come to its screen.
+//   it (cannot.startErrors), and shows only as a start that does not come to its screen.
 // - A "touch" pointer arrives as a mouse (pointerType "mouse", no touch events), and an X
 //   server without a screen has no touch device: tap() and {touch: true} throw rather than
 //   pass a click off as a finger.
@@ -124,6 +124,8 @@ p.then((v) => done({ ok: v === undefined ? 'null' : JSON.stringify(v) }),
 
 // What this driver cannot do for real, with the reason (run.js reports the flows that need it).
 const cannot = {
+  startErrors: 'WebDriver klasik sayfanın betiklerinden önce hiçbir şey çalıştıramıyor ve WebKitGTK otomasyonda '
+    + 'konsolu dışarı vermiyor: sayfa yüklenirken atılan hata görülemez (sonrakiler errors() ile görülür)',
   touch: 'WebKitGTK\'nin otomasyonu "touch" işaretçisini fare olarak gönderiyor ve Xvfb\'de dokunmatik aygıt yok',
 };
 

@@ -153,7 +153,7 @@ class WebKit {
       HOME: home, TMPDIR: this.dir, XDG_RUNTIME_DIR: this.dir,
       XDG_CONFIG_HOME: path.join(home, '.config'), XDG_DATA_HOME: path.join(home, '.local/share'),
       XDG_CACHE_HOME: path.join(home, '.cache'),
-      // No GPU here; without these WebKit tries one and draws nothing.
+      // Xvfb has no GPU: WebKit draws in software, and no accessibility bus is looked for.
       WEBKIT_DISABLE_COMPOSITING_MODE: '1', LIBGL_ALWAYS_SOFTWARE: '1',
       GTK_A11Y: 'none', NO_AT_BRIDGE: '1',
     });
@@ -162,7 +162,6 @@ class WebKit {
     const x = await startX(env);
     this.procs.push(x.proc);
     env.DISPLAY = x.display;
-    this.display = x.display;
     delete env.WAYLAND_DISPLAY;
     const port = await freePort();
     const drv = spawn(DRIVER, ['--port=' + port], { env, stdio: ['ignore', 'pipe', 'pipe'] });
@@ -190,7 +189,6 @@ class WebKit {
       },
     }, { what: 'oturum açılamadı' });
     this.session = res.sessionId;
-    this.caps = res.capabilities;
     await this.setSize(this.opts.width || 1280, this.opts.height || 800);
     return this;
   }
@@ -211,8 +209,6 @@ class WebKit {
     }
   }
 
-  get version() { return this.caps ? this.caps.browserVersion : null; }
-
   // One WebDriver command; opts.what names it in an error. A dialog that opened is
   // accepted by the browser (see open) and reported as "unexpected alert open": its text
   // is kept and the command sent again, since the command itself never ran.
@@ -229,7 +225,6 @@ class WebKit {
       if (r.ok) return v;
       if (v && v.error === 'unexpected alert open' && tries < 20) {
         this.dialogsSeen.push((v.data && v.data.text) || String(v.message || '').replace(/^.*?: /, ''));
-        if (opts.once) return null;
         continue;
       }
       throw wdError(opts.what || method + ' ' + p, v || {});
@@ -248,7 +243,6 @@ class WebKit {
   async evaluate(fnSource, ...args) {
     const src = typeof fnSource === 'function' ? fnSource.toString() : String(fnSource);
     const v = await this.cmd('POST', '/execute/async', { script: callScript(src), args: [args] }, { what: 'sayfada çalıştırılamadı' });
-    if (v === null) throw new Error('sayfada çalıştırılamadı: bir iletişim kutusu açıldı (' + this.dialogsSeen.slice(-1)[0] + ')');
     if (v.err !== undefined) throw new Error('sayfadaki işlev hata verdi: ' + v.err);
     return JSON.parse(v.ok);
   }

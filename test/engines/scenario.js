@@ -406,7 +406,10 @@ function byHand(touch) {
         }
         await nextQuestion(drv, 1);
         const rec = await record(drv);
-        for (const x of [first, q]) assert.equal(rec.items[x.kind + ':' + x.key].c, 1, x.kind + ':' + x.key);
+        // The two boards may ask the same word.
+        const asked = {};
+        for (const x of [first, q]) asked[x.kind + ':' + x.key] = (asked[x.kind + ':' + x.key] || 0) + 1;
+        for (const [k, n] of Object.entries(asked)) assert.equal(rec.items[k].c, n, k);
         assert.equal(rec.totalCorrect, 2);
         await noErrors(drv);
       },

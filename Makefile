@@ -37,7 +37,8 @@ EMOJI_FONT := fonts-noto-color-emoji
 
 # Every Debian package `make test` needs, checked (and, as root, installed) in one step so
 # that a user without root is told the whole list at once.
-TEST_PKGS = chromium $(EMOJI_FONT) $(FIREFOX_PKGS) $(SETUP_BUILD_PKGS) $(SETUP_UNIT_PKGS) $(SETUP_WINE_PKGS) $(FUZZ_PKGS)
+TEST_PKGS = chromium $(EMOJI_FONT) $(FIREFOX_PKGS) $(WEBKIT_PKGS) $(SETUP_BUILD_PKGS) $(SETUP_UNIT_PKGS) \
+  $(SETUP_WINE_PKGS) $(FUZZ_PKGS)
 # The browser test files, each its own suite in `make test` (test-browser-NAME for
 # test/browser/NAME.test.js): a lane that is free takes the next file, so the browser tests
 # are shared between the lanes instead of keeping one lane busy long after the other ends.
@@ -52,12 +53,12 @@ BROWSER_SUITES := $(addprefix test-browser-,$(filter $(BROWSER_FILES),$(BROWSER_
 # use what it leaves; the longest pieces go before the short ones, so the lanes end together.
 # The other engines' lanes (test/engines/) take three minutes or more each: they start
 # beside Wine, before the Chromium files.
-ENGINE_SUITES := test-firefox
+ENGINE_SUITES := test-firefox test-webkit
 TEST_SUITES := setup-wine $(ENGINE_SUITES) setup-unit $(wordlist 1,2,$(BROWSER_SUITES)) test-js \
   $(wordlist 3,5,$(BROWSER_SUITES)) fuzz-short $(wordlist 6,999,$(BROWSER_SUITES))
 
-.PHONY: emoji-font test deps play deps-node node-runtime deps-chromium deps-firefox test-js test-browser \
-  test-firefox bench screenshots
+.PHONY: emoji-font test deps play deps-node node-runtime deps-chromium deps-firefox deps-webkit test-js \
+  test-browser test-firefox test-webkit bench screenshots
 
 # Two lanes side by side, each taking the next suite not yet started; TEST_JOBS=1 runs
 # the suites one after another. The browser files share one Chromium, started around them.
@@ -116,6 +117,12 @@ FIREFOX_PKGS := firefox-esr
 deps-firefox:
 	$(call apt,$(FIREFOX_PKGS))
 
+# WebKitGTK's MiniBrowser, started by its WebDriver, under an X server of its own; the two
+# GStreamer sets give it MediaRecorder's encoders.
+WEBKIT_PKGS := webkit2gtk-driver gstreamer1.0-plugins-bad gstreamer1.0-libav xvfb
+deps-webkit:
+	$(call apt,$(WEBKIT_PKGS) $(EMOJI_FONT))
+
 emoji-font:
 	$(call apt,$(EMOJI_FONT))
 
@@ -130,6 +137,11 @@ test-browser: deps-node deps-chromium
 # fresh profile, on the served web build and on the file:// page.
 test-firefox: deps-node deps-firefox
 	node test/engines/run.js firefox
+
+# The same flows and webkit-faults.js in WebKit, each in a fresh session
+# (KZ_WEBKIT_DRIVER and KZ_MINIBROWSER name other binaries).
+test-webkit: deps-node deps-webkit
+	node test/engines/run.js webkit
 
 # One browser test file: test-browser-parent runs test/browser/parent.test.js.
 test-browser-%: deps-node deps-chromium

@@ -38,10 +38,17 @@ async function main() {
   const t0 = Date.now();
   let failed = 0;
   let ran = 0;
+  let impossible = 0;
   try {
     for (const kind of ['served', 'file'].filter((k) => !process.env.KZ_ENGINE_WHERE || process.env.KZ_ENGINE_WHERE === k)) {
       for (const flow of all) {
         if (flow.only && flow.only !== kind) continue;
+        const cannot = flow.needs && (driver.cannot || {})[flow.needs];
+        if (cannot) {
+          impossible++;
+          console.log('yok   ' + engine + ' ' + kind.padEnd(6) + '     - sn  ' + flow.name + ': bu motorda yapılamıyor: ' + cannot);
+          continue;
+        }
         ran++;
         const r = await runOne(driver, flow, kind, engine, web, tmp);
         const secs = (r.ms / 1000).toFixed(1);
@@ -55,7 +62,8 @@ async function main() {
   } finally {
     fs.rmSync(tmp, { recursive: true, force: true });
   }
-  console.log(engine + ': ' + (ran - failed) + '/' + ran + ' geçti, ' + ((Date.now() - t0) / 1000).toFixed(0) + ' sn');
+  console.log(engine + ': ' + (ran - failed) + '/' + ran + ' geçti' + (impossible ? ', ' + impossible + ' bu motorda yapılamıyor' : '')
+    + ', ' + ((Date.now() - t0) / 1000).toFixed(0) + ' sn');
   if (!ran) console.log('hiçbir akış seçilmedi');
   process.exit(failed || !ran ? 1 : 0);
 }

@@ -11,7 +11,9 @@
 // evaluate runs `(${fnSource})(...args)` in the page and gives back the JSON value of what
 // it returned (a promise is awaited); points are fractions {x, y} of the element's box.
 // A call an engine cannot make for real throws an error that says so; a flow that
-// needs it then fails, it never passes without having done its work.
+// needs it then fails, it never passes without having done its work. A flow whose
+// `needs` names what a driver lists in its module's `cannot` (with the reason) is not
+// run there, and run.js prints it as not possible in that engine, with the reason.
 //
 // The page's speech is the tests' stand-in synthesizer (../helpers/fake-speech.js),
 // put in after each load: an engine's own voices (none, or odd ones) would make the
@@ -29,9 +31,10 @@ const SPEECH = fakeSpeech.script({ voices: fakeSpeech.LOCAL_VOICES, startDelay: 
 
 // ---- The page ------------------------------------------------------------------
 
-// Stand-ins for what a test must not wait on: speech, and alert boxes.
-function pageAids(speech) {
-  if (!window.__speech) (0, eval)(speech);
+// Stand-ins for what a test must not wait on: alert boxes, and speech (SPEECH, put in
+// as a function of its own: the game's page forbids eval, and WebKit holds a driver's
+// script to that).
+function pageAids() {
   if (!window.__alerts) {
     window.__alerts = [];
     window.alert = (m) => { window.__alerts.push(String(m)); };
@@ -40,7 +43,8 @@ function pageAids(speech) {
 }
 
 async function aids(drv) {
-  await drv.evaluate(pageAids, SPEECH);
+  await drv.evaluate('() => { if (!window.__speech) { ' + SPEECH + ' } }');
+  await drv.evaluate(pageAids);
 }
 
 /**
@@ -199,6 +203,9 @@ async function openTab(drv, tab) {
 const flows = [
   {
     name: 'starts with no script error',
+    // An error thrown while the page's scripts first run is seen only by a driver that
+    // listens from before them.
+    needs: 'startErrors',
     async run(drv, ctx) {
       await drv.goto(ctx.url);
       await shown(drv, '.screen.onboard');
@@ -245,55 +252,8 @@ const flows = [
       await noErrors(drv);
     },
   },
-  {
-    name: 'a tracing question answered by a finger',
-    async run(drv, ctx) {
-      await start(drv, ctx);
-      await drv.click('.mbtn.m-harf');
-      await shown(drv, '.abtn[data-l="M"]');
-      await drv.click('.abtn[data-l="M"]');
-      await shown(drv, '.modal [data-act="write"]');
-      await drv.click('.modal [data-act="write"]');
-      await shown(drv, '#stage .trace-draw');
-      const q = await answer(drv, { touch: true });
-      assert.equal(q.how, 'trace');
-      // The guide turns solid once the drawing has passed.
-      await nextQuestion(drv, 0);
-      const rec = await record(drv);
-      assert.deepEqual([rec.items['yazma:M'].c, rec.items['yazma:M'].w], [1, 0]);
-      await noErrors(drv);
-    },
-  },
-  {
-    name: 'a tile game by touch: tiles tapped, then dragged',
-    async run(drv, ctx) {
-      await start(drv, ctx);
-      await drv.tap('.mbtn.m-hece');
-      const train = await drv.waitFor(() => {
-        const b = [...document.querySelectorAll('.gbtn')].find((g) => /Hece Treni/.test(g.textContent));
-        return b && b.getAttribute('data-i');
-      }, { what: 'the Hece Treni button' });
-      await drv.tap('.gbtn[data-i="' + train + '"]');
-      await shown(drv, '#stage .tb-tray .tile');
-      const first = await answer(drv, { touch: true });
-      assert.equal(first.how, 'arrange');
-      await nextQuestion(drv, 0);
-      // The second board: each tile dragged by a finger onto the empty slot it belongs in.
-      const q = (await look(drv)).stage;
-      assert.equal(q.how, 'arrange');
-      const empty = await drv.evaluate(() => [...document.querySelectorAll('#stage .tb-slots > .slot')]
-        .map((sl, i) => (sl.querySelector('.tile') ? -1 : i)).filter((i) => i >= 0));
-      for (let j = 0; j < q.order.length; j++) {
-        await drv.drag('#stage .tb-tray [data-kzt="' + q.order[j] + '"]',
-          '#stage .tb-slots > .slot:nth-child(' + (empty[j] + 1) + ')', { touch: true });
-      }
-      await nextQuestion(drv, 1);
-      const rec = await record(drv);
-      for (const x of [first, q]) assert.equal(rec.items[x.kind + ':' + x.key].c, 1, x.kind + ':' + x.key);
-      assert.equal(rec.totalCorrect, 2);
-      await noErrors(drv);
-    },
-  },
+  ...byHand(true),
+  ...byHand(false),
   {
     name: 'the parent gate and each panel tab',
     async run(drv, ctx) {
@@ -395,6 +355,67 @@ const flows = [
     },
   },
 ];
+
+// Tracing and a tile game, by the finger (needs: 'touch'; run.js reports such a flow as not
+// possible with a driver whose `cannot.touch` says why) or by the mouse.
+function byHand(touch) {
+  return [
+    {
+      name: 'a tracing question answered by ' + (touch ? 'a finger' : 'the mouse'),
+      needs: touch ? 'touch' : undefined,
+      async run(drv, ctx) {
+        await start(drv, ctx);
+        await drv.click('.mbtn.m-harf');
+        await shown(drv, '.abtn[data-l="M"]');
+        await drv.click('.abtn[data-l="M"]');
+        await shown(drv, '.modal [data-act="write"]');
+        await drv.click('.modal [data-act="write"]');
+        await shown(drv, '#stage .trace-draw');
+        const q = await answer(drv, { touch });
+        assert.equal(q.how, 'trace');
+        // The guide turns solid once the drawing has passed.
+        await nextQuestion(drv, 0);
+        const rec = await record(drv);
+        assert.deepEqual([rec.items['yazma:M'].c, rec.items['yazma:M'].w], [1, 0]);
+        await noErrors(drv);
+      },
+    },
+    {
+      name: touch ? 'a tile game by touch: tiles tapped, then dragged' : 'a tile game by the mouse: tiles clicked, then dragged',
+      needs: touch ? 'touch' : undefined,
+      async run(drv, ctx) {
+        await start(drv, ctx);
+        await press(drv, '.mbtn.m-hece', touch);
+        const train = await drv.waitFor(() => {
+          const b = [...document.querySelectorAll('.gbtn')].find((g) => /Hece Treni/.test(g.textContent));
+          return b && b.getAttribute('data-i');
+        }, { what: 'the Hece Treni button' });
+        await press(drv, '.gbtn[data-i="' + train + '"]', touch);
+        await shown(drv, '#stage .tb-tray .tile');
+        const first = await answer(drv, { touch });
+        assert.equal(first.how, 'arrange');
+        await nextQuestion(drv, 0);
+        // The second board: each tile dragged (by the finger or the mouse) onto the empty slot it belongs in.
+        const q = (await look(drv)).stage;
+        assert.equal(q.how, 'arrange');
+        const empty = await drv.evaluate(() => [...document.querySelectorAll('#stage .tb-slots > .slot')]
+          .map((sl, i) => (sl.querySelector('.tile') ? -1 : i)).filter((i) => i >= 0));
+        for (let j = 0; j < q.order.length; j++) {
+          await drv.drag('#stage .tb-tray [data-kzt="' + q.order[j] + '"]',
+            '#stage .tb-slots > .slot:nth-child(' + (empty[j] + 1) + ')', { touch });
+        }
+        await nextQuestion(drv, 1);
+        const rec = await record(drv);
+        // The two boards may ask the same word.
+        const asked = {};
+        for (const x of [first, q]) asked[x.kind + ':' + x.key] = (asked[x.kind + ':' + x.key] || 0) + 1;
+        for (const [k, n] of Object.entries(asked)) assert.equal(rec.items[k].c, n, k);
+        assert.equal(rec.totalCorrect, 2);
+        await noErrors(drv);
+      },
+    },
+  ];
+}
 
 // Counts the takes that really began and the clips the page played.
 async function clipSpy(drv) {

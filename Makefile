@@ -37,7 +37,8 @@ EMOJI_FONT := fonts-noto-color-emoji
 
 # Every Debian package `make test` needs, checked (and, as root, installed) in one step so
 # that a user without root is told the whole list at once.
-TEST_PKGS = chromium $(EMOJI_FONT) $(SETUP_BUILD_PKGS) $(SETUP_UNIT_PKGS) $(SETUP_WINE_PKGS) $(FUZZ_PKGS)
+TEST_PKGS = chromium $(EMOJI_FONT) $(FIREFOX_PKGS) $(WEBKIT_PKGS) $(SETUP_BUILD_PKGS) $(SETUP_UNIT_PKGS) \
+  $(SETUP_WINE_PKGS) $(FUZZ_PKGS)
 # The browser test files, each its own suite in `make test` (test-browser-NAME for
 # test/browser/NAME.test.js): a lane that is free takes the next file, so the browser tests
 # are shared between the lanes instead of keeping one lane busy long after the other ends.
@@ -50,10 +51,14 @@ BROWSER_SUITES := $(addprefix test-browser-,$(filter $(BROWSER_FILES),$(BROWSER_
 # The suites of `make test`, in the order the lanes take them. Each runs even when an earlier
 # one failed. Wine comes first: it waits more than it works, and the browser files beside it
 # use what it leaves; the longest pieces go before the short ones, so the lanes end together.
-TEST_SUITES := setup-wine setup-unit $(wordlist 1,2,$(BROWSER_SUITES)) test-js \
+# The other engines' lanes (test/engines/) take three minutes or more each: they start
+# beside Wine, before the Chromium files.
+ENGINE_SUITES := test-firefox test-webkit
+TEST_SUITES := setup-wine $(ENGINE_SUITES) setup-unit $(wordlist 1,2,$(BROWSER_SUITES)) test-js \
   $(wordlist 3,5,$(BROWSER_SUITES)) fuzz-short $(wordlist 6,999,$(BROWSER_SUITES))
 
-.PHONY: emoji-font test deps play deps-node node-runtime deps-chromium test-js test-browser bench screenshots
+.PHONY: emoji-font test deps play deps-node node-runtime deps-chromium deps-firefox deps-webkit test-js \
+  test-browser test-firefox test-webkit bench screenshots
 
 # Two lanes side by side, each taking the next suite not yet started; TEST_JOBS=1 runs
 # the suites one after another. The browser files share one Chromium, started around them.
@@ -107,6 +112,17 @@ node_modules/.kz-stamp: package.json package-lock.json | node-runtime
 deps-chromium:
 	$(call apt,chromium)
 
+# Debian's Firefox ESR, which the Firefox lane drives headless (no display needed).
+FIREFOX_PKGS := firefox-esr
+deps-firefox:
+	$(call apt,$(FIREFOX_PKGS))
+
+# WebKitGTK's MiniBrowser, started by its WebDriver, under an X server of its own; the two
+# GStreamer sets give it MediaRecorder's encoders.
+WEBKIT_PKGS := webkit2gtk-driver gstreamer1.0-plugins-bad gstreamer1.0-libav xvfb
+deps-webkit:
+	$(call apt,$(WEBKIT_PKGS) $(EMOJI_FONT))
+
 emoji-font:
 	$(call apt,$(EMOJI_FONT))
 
@@ -116,6 +132,16 @@ test-js: deps-node
 
 test-browser: deps-node deps-chromium
 	node test/helpers/shared-browser.js node --test --test-concurrency=1 --test-reporter=spec test/browser/*.test.js
+
+# The engine flows (test/engines/scenario.js and firefox-faults.js) in Firefox, each in a
+# fresh profile, on the served web build and on the file:// page.
+test-firefox: deps-node deps-firefox
+	node test/engines/run.js firefox
+
+# The same flows and webkit-faults.js in WebKit, each in a fresh session
+# (KZ_WEBKIT_DRIVER and KZ_MINIBROWSER name other binaries).
+test-webkit: deps-node deps-webkit
+	node test/engines/run.js webkit
 
 # One browser test file: test-browser-parent runs test/browser/parent.test.js.
 test-browser-%: deps-node deps-chromium

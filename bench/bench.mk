@@ -11,7 +11,7 @@ BENCH_TABLE := node bench/table.js
 BENCH_WINE_RUNS ?= 21
 BENCH_FLOOR := $(CURDIR)/build/bench/kz_install_floor.exe
 
-.PHONY: bench bench-trace bench-size bench-browser bench-web bench-wine bench-table-trace
+.PHONY: bench bench-trace bench-size bench-browser bench-web bench-firefox bench-wine bench-table-trace
 
 # Every benchmark runs even when an earlier one fails, so one run shows every figure.
 bench: deps-node deps-chromium
@@ -20,6 +20,7 @@ bench: deps-node deps-chromium
 	$(MAKE) --no-print-directory bench-size || status=1; \
 	$(MAKE) --no-print-directory bench-browser || status=1; \
 	$(MAKE) --no-print-directory bench-web || status=1; \
+	$(MAKE) --no-print-directory bench-firefox || status=1; \
 	$(MAKE) --no-print-directory bench-table-trace || status=1; \
 	$(MAKE) --no-print-directory bench-wine || status=1; \
 	$(BENCH_TABLE) print || status=1; \
@@ -57,6 +58,10 @@ bench-web: deps-node deps-chromium
 	node bench/web-start.js || status=1; \
 	node bench/web-wire.js || status=1; \
 	exit $$status
+
+# A level-1 round in Firefox without a voice beside the same round in Chromium.
+bench-firefox: deps-node deps-chromium deps-firefox
+	node bench/firefox-round.js
 
 # First installation under Wine against the floor program, on the same payload.
 bench-wine: setup-cross $(BENCH_FLOOR)

@@ -364,7 +364,7 @@
   };
   // Where an adult looks: below the home screen's top row, the panel's title bar,
   // and the heading of a round's or a story's end.
-  var SAVE_WARN_AFTER = ['.screen.home > .home-top', '.screen.parent > .topbar', '.end.card > h2', '.story-done > h2'];
+  var SAVE_WARN_AFTER = ['.screen.home > .home-top', '.screen.parent > .topbar', '.end.card > h1', '.story-done > h2'];
 
   // Shows or takes away the notice wherever it belongs on the page now.
   function saveWarning() {

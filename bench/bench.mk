@@ -51,9 +51,13 @@ bench-size:
 bench-browser: deps-node deps-chromium
 	node bench/browser.js
 
-# Start → home screen of the installed web app with the network off, beside the file:// start.
+# Start → home screen of the installed web app with the network off, beside the file:// start;
+# then the bytes on the wire of a first visit and of an update, each run even when the other fails.
 bench-web: deps-node deps-chromium
-	node bench/web-start.js
+	@status=0; \
+	node bench/web-start.js || status=1; \
+	node bench/web-wire.js || status=1; \
+	exit $$status
 
 # A level-1 round in Firefox without a voice beside the same round in Chromium.
 bench-firefox: deps-node deps-chromium deps-firefox

@@ -3,21 +3,29 @@
 //
 //   node web/build.js [--src uygulama] [--out dist/web] [--zip dist/KipraZunto-web.zip]
 //
-// dist/web/ is the game's folder as it stands, plus the manifest, the icons
-// (rendered from art/ by art/render.py and committed) and the offline worker,
-// whose file list and cache name are written in here. The page gets the
-// manifest link; everything else of the page is the game's own. The same input
-// always gives the same bytes, the ZIP included.
+// dist/web/ is the game's folder, plus the manifest, the icons (rendered from
+// art/ by art/render.py and committed) and the offline worker, whose file list
+// and cache name are written in here. The page gets the manifest link and its
+// icon from icons/; everything else of the page is the game's own. What a
+// visitor downloads is kept small: the scripts and the style sheet lose their
+// white space and comments (names stay: the scripts are classic scripts sharing
+// globals), and the images only the Windows program uses stay out. The same
+// input always gives the same bytes, the ZIP included.
 const fs = require('node:fs');
 const path = require('node:path');
 const crypto = require('node:crypto');
 const zlib = require('node:zlib');
+const esbuild = require('esbuild');
 
 const ROOT = path.resolve(__dirname, '..');
 const WEB = __dirname;
 // The folder a host's visitors see when they unpack the ZIP.
 const ZIP_TOP = 'kipra-zunto';
 const ANCHOR = '<link rel="icon" href="img/icon.png">';
+// The game folder's files a web visitor never needs: the Windows program's icon
+// file, and the page icon, which is byte for byte icons/icon-512.png (checked).
+const LEFT_OUT = ['img/icon.ico', 'img/icon.png'];
+const WEB_ICON = 'icons/icon-512.png';
 
 function fail(text) {
   const e = new Error('web: ' + text);
@@ -63,11 +71,23 @@ function manifest(src) {
 function page(src, man) {
   const html = fs.readFileSync(path.join(src, 'index.html'), 'utf8');
   if (html.split(ANCHOR).length !== 2) fail('index.html: simge bağlantısı tek değil, manifest eklenemedi');
-  return html.replace(ANCHOR, ANCHOR +
+  return html.replace(ANCHOR, ANCHOR.replace('img/icon.png', WEB_ICON) +
     '\n<link rel="manifest" href="manifest.webmanifest">' +
     '\n<meta name="theme-color" content="' + man.theme_color + '">' +
     '\n<link rel="apple-touch-icon" href="icons/icon-192.png">');
 }
+
+// White space and comments out, nothing renamed or rewritten beyond that.
+// Legal comments ("/*!") would stay; the game has none.
+function slim(file, text) {
+  const loader = path.extname(file).slice(1);
+  try {
+    return esbuild.transformSync(text, { loader, minifyWhitespace: true, legalComments: 'inline', charset: 'utf8' }).code;
+  } catch (e) {
+    fail(file + ' okunamadı (küçültülemedi): ' + (e.errors && e.errors[0] ? e.errors[0].text : e.message));
+  }
+}
+const SLIM = /\.(js|css)$/;
 
 const sha256 = (buf) => crypto.createHash('sha256').update(buf).digest('hex');
 
@@ -82,7 +102,7 @@ function worker(files, ver, template) {
   const text = raw.toString('utf8');
   const mark = '/* KZ-BUILD */ null';
   if (text.split(mark).length !== 2) fail('sw.js: yer tutucu tek değil');
-  return { text: text.replace(mark, JSON.stringify(build)), cache: build.cache };
+  return { text: slim('sw.js', text.replace(mark, JSON.stringify(build))), cache: build.cache };
 }
 
 // ---- A ZIP that depends only on its contents: sorted names, fixed times. ----
@@ -167,23 +187,31 @@ function writeAtomic(file, data) {
 function build({ src = path.join(ROOT, 'uygulama'), out, zipFile, workerFile = path.join(WEB, 'sw.js') } = {}) {
   if (!out) fail('çıktı klasörü verilmedi');
   const man = manifest(src);
+  // Everything is made in memory first, so that a script that cannot be read or
+  // a clash of names leaves the build already in `out` as it was.
+  const game = listFiles(src);
+  const icon = game.includes('img/icon.png') && fs.readFileSync(path.join(src, 'img/icon.png'));
+  if (icon && !icon.equals(fs.readFileSync(path.join(WEB, WEB_ICON)))) {
+    fail('img/icon.png ile web/' + WEB_ICON + ' aynı değil: simgeler art/render.py ile yeniden üretilmeli');
+  }
+  if (game.includes('sw.js')) fail('oyun klasöründe sw.js var: işçinin adıyla çakışır');
+  const made = new Map();
+  for (const f of game.filter((x) => !LEFT_OUT.includes(x))) {
+    const data = fs.readFileSync(path.join(src, f));
+    made.set(f, SLIM.test(f) ? Buffer.from(slim(f, data.toString('utf8'))) : data);
+  }
+  for (const f of listFiles(path.join(WEB, 'icons'))) made.set('icons/' + f, fs.readFileSync(path.join(WEB, 'icons', f)));
+  made.set('manifest.webmanifest', JSON.stringify(man, null, 2) + '\n');
+  made.set('index.html', page(src, man));
   // The folder is emptied first; never one that holds something other than a build.
   if (fs.existsSync(out) && fs.readdirSync(out).length && !fs.existsSync(path.join(out, 'sw.js'))) {
     fail(out + ' boş değil ve bir web paketi değil; silinmedi');
   }
   fs.rmSync(out, { recursive: true, force: true });
-  fs.mkdirSync(out, { recursive: true });
-  for (const f of listFiles(src)) {
+  for (const [f, data] of made) {
     fs.mkdirSync(path.dirname(path.join(out, f)), { recursive: true });
-    fs.copyFileSync(path.join(src, f), path.join(out, f));
+    fs.writeFileSync(path.join(out, f), data);
   }
-  for (const f of listFiles(path.join(WEB, 'icons'))) {
-    fs.mkdirSync(path.join(out, 'icons'), { recursive: true });
-    fs.copyFileSync(path.join(WEB, 'icons', f), path.join(out, 'icons', f));
-  }
-  fs.writeFileSync(path.join(out, 'manifest.webmanifest'), JSON.stringify(man, null, 2) + '\n');
-  fs.writeFileSync(path.join(out, 'index.html'), page(src, man));
-  if (fs.existsSync(path.join(out, 'sw.js'))) fail('oyun klasöründe sw.js var: işçinin adıyla çakışır');
   const files = listFiles(out).map((f) => [f, sha256(fs.readFileSync(path.join(out, f)))]);
   const sw = worker(files, version(), workerFile);
   fs.writeFileSync(path.join(out, 'sw.js'), sw.text);
@@ -215,4 +243,4 @@ if (require.main === module) {
   }
 }
 
-module.exports = { build, zip, listFiles };
+module.exports = { build, zip, listFiles, LEFT_OUT };

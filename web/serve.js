@@ -7,9 +7,20 @@
 //
 // The browser tests use serve() itself: on 127.0.0.1, from a sub-folder (--base),
 // with every request reported, and the folder it serves swappable in place.
+//
+// It compresses as a good host does, since a family on a metered plan pays for
+// every byte: brotli or gzip, as the request's Accept-Encoding prefers, for the
+// text files only (PNG is compressed already), each version of a file
+// compressed once, at the strongest setting, and a tag per representation so a
+// browser's check of a file it holds costs no body. Over http://localhost and
+// 127.0.0.1, Chromium 156 and Firefox ESR 153 offer "gzip, deflate, br, zstd"
+// and get brotli; WebKitGTK 2.50 offers "gzip, deflate" and gets gzip.
+const crypto = require('node:crypto');
 const fs = require('node:fs');
 const http = require('node:http');
 const path = require('node:path');
+const zlib = require('node:zlib');
+const { promisify } = require('node:util');
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
@@ -22,6 +33,94 @@ const TYPES = {
   '.svg': 'image/svg+xml',
   '.zip': 'application/zip',
 };
+const TEXT = new Set(['.html', '.css', '.js', '.json', '.webmanifest', '.svg']);
+
+const brotli = promisify(zlib.brotliCompress);
+const gzip = promisify(zlib.gzip);
+
+// The encodings the server offers, in its order of preference on a tie.
+const CODINGS = ['br', 'gzip'];
+
+/**
+ * The coding to answer a request with: "br", "gzip" or "identity", from the
+ * request's Accept-Encoding and the codings the file has. The highest q-value
+ * wins, the server's order breaks a tie (a compressed one before the file as
+ * it is), q=0 refuses a coding, "*" stands for every coding the header does not
+ * name. With nothing acceptable the file goes out as it is: a page that loads
+ * is better than a 406.
+ */
+function chooseCoding(header, offered = CODINGS) {
+  const q = new Map();
+  for (const part of String(header || '').split(',')) {
+    const [name, ...params] = part.split(';');
+    let token = name.trim().toLowerCase();
+    if (!token) continue;
+    if (token === 'x-gzip') token = 'gzip';
+    let v = 1;
+    for (const p of params) {
+      const m = /^\s*q\s*=\s*([0-9.]+)\s*$/i.exec(p);
+      if (m) v = Number(m[1]);
+    }
+    q.set(token, Number.isFinite(v) ? Math.min(v, 1) : 0);
+  }
+  // An identity the header does not name stays acceptable, as the last resort.
+  const weight = (c) => (q.has(c) ? q.get(c) : q.has('*') ? q.get('*') : 0);
+  let best = 'identity';
+  let bestQ = 0;
+  for (const c of CODINGS) {
+    if (offered.includes(c) && weight(c) > bestQ) {
+      best = c;
+      bestQ = weight(c);
+    }
+  }
+  if (best !== 'identity' && weight('identity') > bestQ) best = 'identity';
+  return best;
+}
+
+// A file's representations by its content's SHA-256 and kind, made once for every
+// server of this process: { tag, identity, br?, gzip? }, a coding kept only
+// when it is smaller than the file itself.
+const REPRESENTATIONS = new Map();
+const KEPT = 64;
+function representations(data, ext) {
+  const sum = crypto.createHash('sha256').update(data).digest('hex');
+  // The same bytes under an image's name are not compressed: the type is part of the key.
+  const key = (TEXT.has(ext) ? 'text ' : 'other ') + sum;
+  let made = REPRESENTATIONS.get(key);
+  if (made) {
+    REPRESENTATIONS.delete(key);
+  } else {
+    made = (async () => {
+      const r = { tag: sum.slice(0, 20), identity: data };
+      if (TEXT.has(ext)) {
+        const [br, gz] = await Promise.all([
+          brotli(data, { params: {
+            [zlib.constants.BROTLI_PARAM_QUALITY]: zlib.constants.BROTLI_MAX_QUALITY,
+            [zlib.constants.BROTLI_PARAM_MODE]: zlib.constants.BROTLI_MODE_TEXT,
+            [zlib.constants.BROTLI_PARAM_SIZE_HINT]: data.length,
+          } }),
+          gzip(data, { level: zlib.constants.Z_BEST_COMPRESSION }),
+        ]);
+        if (br.length < data.length) r.br = br;
+        if (gz.length < data.length) r.gzip = gz;
+      }
+      return r;
+    })();
+    while (REPRESENTATIONS.size >= KEPT) REPRESENTATIONS.delete(REPRESENTATIONS.keys().next().value);
+  }
+  REPRESENTATIONS.set(key, made);
+  made.catch(() => REPRESENTATIONS.delete(key));
+  return made;
+}
+
+const tagOf = (r, coding) => '"' + r.tag + (coding === 'identity' ? '' : '-' + coding) + '"';
+
+// Whether If-None-Match names the tag (weak comparison, as for a GET).
+function matches(header, tag) {
+  if (!header) return false;
+  if (header.trim() === '*') return true;
+  return header.split(',').some((t) => t.trim().replace(/^W\//, '') === tag);
+}
 
 // The file a URL path names inside root, or null. Nothing outside root, and no
 // hidden name, is ever served, whatever dots or escapes the path holds.
@@ -39,8 +138,10 @@ function resolve(root, base, urlPath) {
 
 /**
  * Starts serving. opts: root (folder), base (URL path prefix ending in "/"),
- * port (0 picks a free one), host, onRequest(method, urlPath, status).
- * Resolves to { url, server, setRoot(folder), close() }.
+ * port (0 picks a free one), host, onRequest(method, urlPath, status, sent),
+ * sent being { coding, bytes } of the body.
+ * Resolves to { url, server, setRoot(folder), bytesWritten(), close() };
+ * bytesWritten() is every byte written to the sockets so far, headers included.
  */
 function serve(opts = {}) {
   let root = path.resolve(opts.root || 'dist/web');
@@ -48,10 +149,11 @@ function serve(opts = {}) {
   if (!base.startsWith('/') || !base.endsWith('/')) throw new Error('base must begin and end with "/"');
   const server = http.createServer((req, res) => {
     const urlPath = new URL(req.url, 'http://x').pathname;
-    const done = (status, headers, body) => {
+    const done = (status, headers, body, coding = 'identity') => {
       res.writeHead(status, Object.assign({ 'X-Content-Type-Options': 'nosniff' }, headers));
-      res.end(req.method === 'HEAD' ? undefined : body);
-      if (opts.onRequest) opts.onRequest(req.method, urlPath, status);
+      const sent = req.method === 'HEAD' || status === 304 ? undefined : body;
+      res.end(sent);
+      if (opts.onRequest) opts.onRequest(req.method, urlPath, status, { coding, bytes: sent ? sent.length : 0 });
     };
     if (req.method !== 'GET' && req.method !== 'HEAD') return done(405, { Allow: 'GET, HEAD' }, '');
     // A folder asked without its slash: relative addresses inside it need the slash.
@@ -60,12 +162,32 @@ function serve(opts = {}) {
     let data;
     try { data = file && fs.statSync(file).isFile() ? fs.readFileSync(file) : null; } catch (e) { data = null; }
     if (!data) return done(404, { 'Content-Type': 'text/plain; charset=utf-8' }, 'Bulunamadı\n');
-    done(200, {
-      'Content-Type': TYPES[path.extname(file).toLowerCase()] || 'application/octet-stream',
-      'Content-Length': data.length,
-      'Cache-Control': 'no-cache',
-    }, data);
+    const ext = path.extname(file).toLowerCase();
+    representations(data, ext).then((r) => {
+      const offered = CODINGS.filter((c) => r[c]);
+      const coding = chooseCoding(req.headers['accept-encoding'], offered);
+      const headers = { 'Cache-Control': 'no-cache', ETag: tagOf(r, coding) };
+      if (offered.length) headers.Vary = 'Accept-Encoding';
+      if (matches(req.headers['if-none-match'], headers.ETag)) return done(304, headers, null, coding);
+      if (coding !== 'identity') headers['Content-Encoding'] = coding;
+      const body = r[coding];
+      done(200, Object.assign({
+        'Content-Type': TYPES[ext] || 'application/octet-stream',
+        'Content-Length': body.length,
+      }, headers), body, coding);
+    }).catch((e) => {
+      if (!res.headersSent) done(500, { 'Content-Type': 'text/plain; charset=utf-8' }, 'Sunucu hatası\n');
+      else res.destroy(e);
+    });
   });
+  // Sockets still open and the bytes of those already closed.
+  const open = new Set();
+  let closedBytes = 0;
+  server.on('connection', (socket) => {
+    open.add(socket);
+    socket.on('close', () => { open.delete(socket); closedBytes += socket.bytesWritten; });
+  });
+  const bytesWritten = () => [...open].reduce((n, s) => n + s.bytesWritten, closedBytes);
   return new Promise((ok, bad) => {
     server.once('error', bad);
     server.listen(opts.port === undefined ? 8080 : opts.port, opts.host || 'localhost', () => {
@@ -75,6 +197,7 @@ function serve(opts = {}) {
         url: 'http://' + host + ':' + a.port + base,
         server,
         setRoot(folder) { root = path.resolve(folder); },
+        bytesWritten,
         close: () => new Promise((c) => { server.closeAllConnections(); server.close(() => c()); }),
       });
     });
@@ -101,4 +224,4 @@ if (require.main === module) {
   });
 }
 
-module.exports = { serve, resolve };
+module.exports = { serve, resolve, chooseCoding };

@@ -29,16 +29,29 @@ function hex(buf) {
   return Array.from(new Uint8Array(buf), (b) => b.toString(16).padStart(2, '0')).join('');
 }
 
-// Fetches one file past every HTTP cache and keeps it only when it is the build's own.
-async function fetchChecked(cache, url, sum) {
-  const res = await fetch(url, { cache: 'no-store', credentials: 'same-origin' });
+// One response's body and its SHA-256, or a rejection for a failed request.
+async function fetchSummed(url, mode) {
+  const res = await fetch(url, { cache: mode, mode: 'same-origin', credentials: 'same-origin' });
   if (!res.ok) throw new Error(url + ': HTTP ' + res.status);
   const body = await res.arrayBuffer();
-  if (hex(await crypto.subtle.digest('SHA-256', body)) !== sum) {
-    throw new Error(url + ': another build is on the server');
+  return { body, sum: hex(await crypto.subtle.digest('SHA-256', body)), type: res.headers.get('Content-Type') };
+}
+
+// Keeps one file only when it is the build's own. The browser's HTTP cache is
+// asked first, whatever its age: on a first visit it holds what the page has
+// just loaded, and after an update every file the update left as it was, so a
+// visitor downloads each file once. The sum decides, not the cache's
+// freshness: a copy that is another build's, or none, is fetched again past
+// every cache, and that one must match.
+async function fetchChecked(cache, url, sum) {
+  // The page a visitor opened by its folder's address sits in the HTTP cache under that address.
+  let got = url === INDEX ? await fetchSummed(SCOPE, 'only-if-cached').catch(() => null) : null;
+  if (!got || got.sum !== sum) got = await fetchSummed(url, 'force-cache').catch(() => null);
+  if (!got || got.sum !== sum) {
+    got = await fetchSummed(url, 'no-store');
+    if (got.sum !== sum) throw new Error(url + ': another build is on the server');
   }
-  const type = res.headers.get('Content-Type');
-  await cache.put(url, new Response(body, { headers: type ? { 'Content-Type': type } : {} }));
+  await cache.put(url, new Response(got.body, { headers: got.type ? { 'Content-Type': got.type } : {} }));
 }
 
 // Fetches the given files into the cache, each checked; rejects with the first

@@ -38,11 +38,23 @@ before(() => {
 });
 after(() => { fs.rmSync(tmp, { recursive: true, force: true }); });
 
-// A server of one build; `log` holds every path asked of it, in order.
+// A server of one build; `log` holds every path asked of it, in order, and
+// `bodies` the paths of the answers that carried a file (not a 304).
 async function site(root) {
   const log = [];
-  const s = await serve({ root, base: BASE, port: 0, host: '127.0.0.1', onRequest: (m, p) => log.push(p) });
-  return Object.assign(s, { log });
+  const bodies = [];
+  const s = await serve({
+    root, base: BASE, port: 0, host: '127.0.0.1',
+    onRequest: (m, p, status, sent) => { log.push(p); if (status === 200 && sent.bytes) bodies.push(p); },
+  });
+  return Object.assign(s, { log, bodies });
+}
+
+// How many times each path was answered with its file.
+function perPath(paths) {
+  const n = {};
+  for (const p of paths) n[p] = (n[p] || 0) + 1;
+  return n;
 }
 
 function seed(rec) {
@@ -177,6 +189,14 @@ test('the web build installs: manifest, icons and worker pass Chromium\'s check,
     const { page, errors } = await open(browser.context, srv.url);
     await page.waitForSelector('.screen.home');
     await installed(page);
+    // The installation took what the page had loaded from the browser's HTTP cache:
+    // every file of the build came over the network once, and nothing else did.
+    const once = Object.fromEntries(first.files.map(([f]) => [BASE + f, 1]));
+    // The page, opened by its folder's address, is index.html.
+    const got = perPath(srv.bodies.map((p) => (p === BASE ? BASE + 'index.html' : p)));
+    assert.ok(got[BASE + 'sw.js'] >= 1, 'the worker itself');
+    delete got[BASE + 'sw.js'];
+    assert.deepEqual(got, once);
 
     const cdp = await browser.context.newCDPSession(page);
     const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
@@ -306,6 +326,7 @@ test('a second build with one changed script waits out the round, takes over on 
 
     // The host now serves the second build; the browser finds it in the background.
     srv.setRoot(second.out);
+    srv.bodies.length = 0;
     // The new worker's installation ends in the page's own events, on the worker's clock.
     assert.equal(await page.evaluate(async () => {
       const r = await navigator.serviceWorker.getRegistration();
@@ -316,6 +337,10 @@ test('a second build with one changed script waits out the round, takes over on 
         if (w.state === 'installed' || w.state === 'redundant') ok(w.state);
       }));
     }), 'installed', 'the new build installed');
+    // The browser's HTTP cache still holds the first build's copy of the changed
+    // script: it is fetched again and checked; every file the update left as it
+    // was is taken from that cache. Only the worker and that script come down.
+    assert.deepEqual(perPath(srv.bodies), { [BASE + 'sw.js']: 1, [BASE + CHANGED]: 1 });
 
     // Inside the round nothing changes, however long it lasts.
     await P.tick(page, 12000);
@@ -467,6 +492,9 @@ const progressKept = { controlled: true, shown: '37', stored: { stars: 37, unloc
 
 // Uploads whose worker differs from the running one while its files are the
 // running build's, and whose installation fails; each is followed by a good one.
+// The installation would take the good copies the browser's HTTP cache still
+// holds, so each is met by a browser that has let that cache go, as a phone
+// does long before it lets the worker's go.
 const failedUploads = [
   {
     what: 'the same build uploaded again with CR LF line ends',
@@ -495,6 +523,7 @@ test('a failed update leaves the installed app starting offline with its progres
       await installed(page);
 
       srv.setRoot(c.broken());
+      await (await browser.context.newCDPSession(page)).send('Network.clearBrowserCache');
       assert.equal(await updateEnd(page), 'redundant', c.what + ': the installation failed');
       assert.deepEqual(await offlineStart(browser, page), progressKept, c.what + ': offline start after the failure');
       assert.deepEqual(await cacheNames(page), [first.cache], c.what);

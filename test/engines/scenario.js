@@ -1,13 +1,15 @@
 'use strict';
 // What a family or a class meets in any engine, written once for every engine
-// driver: each flow is { name, run(drv, ctx), only? } where ctx is
-// { url, kind: 'served' | 'file', engine, tmp, offline() } and `only` names the
-// one kind of address the flow belongs to.
+// driver: each flow is { name, run(drv, ctx), only?, needs? } where ctx is
+// { url, kind: 'served' | 'file', engine, tmp, offline() }, `only` names the one
+// kind of address the flow belongs to, and `needs` what it asks of a driver beyond
+// the calls below (see `cannot`).
 //
 // A driver gives these calls, all async (firefox.js, webkit.js):
 //   open() goto(url) evaluate(fnSource, ...args) waitFor(fnSource, {timeout, what}, ...args)
 //   click(css) tap(css) type(css, text) drag(fromCss, toCss, {touch}) path(css, points, {touch})
 //   upload(css, filePath) download() errors() setSize(w, h) close()
+// (firefox.js adds preload(source), a script run before the page's own, for its fault flows.)
 // evaluate runs `(${fnSource})(...args)` in the page and gives back the JSON value of what
 // it returned (a promise is awaited); points are fractions {x, y} of the element's box.
 // A call an engine cannot make for real throws an error that says so; a flow that

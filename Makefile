@@ -118,8 +118,9 @@ deps-firefox:
 	$(call apt,$(FIREFOX_PKGS))
 
 # WebKitGTK's MiniBrowser, started by its WebDriver, under an X server of its own; the two
-# GStreamer sets give it MediaRecorder's encoders.
-WEBKIT_PKGS := webkit2gtk-driver gstreamer1.0-plugins-bad gstreamer1.0-libav xvfb
+# GStreamer sets give it MediaRecorder's encoders, and Mesa's drivers the software drawing
+# it is told to use (Debian only recommends those three with WebKit).
+WEBKIT_PKGS := webkit2gtk-driver gstreamer1.0-plugins-bad gstreamer1.0-libav libgl1-mesa-dri xvfb
 deps-webkit:
 	$(call apt,$(WEBKIT_PKGS) $(EMOJI_FONT))
 

@@ -273,16 +273,25 @@ class WebKit {
     }
   }
 
-  // The centre of the first element matching css in viewport pixels, brought into view
-  // first (the page scrolls as a user would have). Throws naming css when there is none
-  // or it has no box.
+  // The box of the first element matching css in viewport pixels, brought into view first
+  // (the page scrolls as a user would have), once it stands still from one frame to the
+  // next: a press aimed while an entrance still moves it lands beside it. Throws naming
+  // css when there is none or it has no box.
   async centreOf(css) {
-    const box = await this.evaluate((sel) => {
+    const box = await this.evaluate(async (sel) => {
       const el = document.querySelector(sel);
       if (!el) return null;
-      el.scrollIntoView({ block: 'nearest', inline: 'nearest' });
-      const r = el.getBoundingClientRect();
-      return { x: r.left, y: r.top, w: r.width, h: r.height };
+      el.scrollIntoView({ block: 'nearest', inline: 'nearest', behavior: 'instant' });
+      const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
+      const at = () => { const r = el.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; };
+      let last = at();
+      for (let i = 0; i < 60; i++) {
+        await frame();
+        const now = at();
+        if (now.every((v, k) => Math.abs(v - last[k]) < 0.5)) break;
+        last = now;
+      }
+      return { x: last[0], y: last[1], w: last[2], h: last[3] };
     }, css);
     if (!box) throw new Error('WebKit: sayfada yok: ' + css);
     if (!box.w || !box.h) throw new Error('WebKit: görünmüyor (kutusu boş): ' + css);

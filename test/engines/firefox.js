@@ -7,6 +7,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const puppeteer = require('puppeteer-core');
+const { settledBox } = require('./still');
 
 const EXECUTABLE = process.env.KZ_FIREFOX || '/usr/bin/firefox-esr';
 
@@ -117,21 +118,7 @@ class FirefoxDriver {
   // The element's box once it stands still: a press aimed while the page still
   // scrolls (or an entrance still moves it) lands beside it.
   async box(css) {
-    const b = await this.evaluate(async (sel) => {
-      const el = document.querySelector(sel);
-      if (!el) return null;
-      el.scrollIntoView({ block: 'center', inline: 'center', behavior: 'instant' });
-      const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
-      const at = () => { const r = el.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; };
-      let last = at();
-      for (let i = 0; i < 60; i++) {
-        await frame();
-        const now = at();
-        if (now.every((v, k) => Math.abs(v - last[k]) < 0.5)) break;
-        last = now;
-      }
-      return { x: last[0], y: last[1], width: last[2], height: last[3] };
-    }, css);
+    const b = await this.evaluate(settledBox, css, 'center');
     if (!b) throw new Error('no element ' + css + ' on the page');
     if (!b.width || !b.height) throw new Error('element ' + css + ' has no size on screen');
     return b;

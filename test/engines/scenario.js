@@ -100,24 +100,6 @@ const READ = `(heard) => {
 
 const look = (drv, heard) => drv.evaluate(READ, heard || null);
 
-// Rows across the guide letter, as fractions of the square, one every 0.06 of it.
-function guideRows() {
-  const guide = document.querySelector('#stage .trace-guide');
-  const W = guide.width;
-  const px = guide.getContext('2d').getImageData(0, 0, W, W).data;
-  const step = Math.max(2, Math.round(W * 0.06));
-  const out = [];
-  for (let y = Math.round(step / 2); y < W; y += step) {
-    let from = -1;
-    for (let x = 0; x <= W; x++) {
-      const on = x < W && px[(y * W + x) * 4 + 3] > 100;
-      if (on && from < 0) from = x;
-      if (!on && from >= 0) { out.push([from / W, y / W, (x - 1) / W]); from = -1; }
-    }
-  }
-  return out;
-}
-
 // Presses as the child of this flow does: a tap of the finger, or a click.
 const press = (drv, css, touch) => (touch ? drv.tap(css) : drv.click(css));
 
@@ -133,7 +115,7 @@ async function answer(drv, opts = {}) {
   let q = (await look(drv)).stage;
   assert.ok(q.game, 'no question on the stage');
   if (q.how === 'trace') {
-    const rows = await drv.evaluate(guideRows);
+    const rows = await drv.evaluate(solver.guideRows);
     assert.ok(rows.length > 3, 'the guide shows the letter');
     for (const [x0, y, x1] of rows) {
       await drv.path('#stage .trace-draw', [{ x: x0, y }, { x: x1, y }], { touch: opts.touch });

@@ -24,6 +24,7 @@ const os = require('node:os');
 const path = require('node:path');
 const net = require('node:net');
 const { spawn } = require('node:child_process');
+const { settledBox } = require('./still');
 
 const DRIVER = process.env.KZ_WEBKIT_DRIVER || '/usr/bin/WebKitWebDriver';
 const MINIBROWSER = process.env.KZ_MINIBROWSER || firstFile([
@@ -278,23 +279,9 @@ class WebKit {
   // next: a press aimed while an entrance still moves it lands beside it. Throws naming
   // css when there is none or it has no box.
   async centreOf(css) {
-    const box = await this.evaluate(async (sel) => {
-      const el = document.querySelector(sel);
-      if (!el) return null;
-      el.scrollIntoView({ block: 'nearest', inline: 'nearest', behavior: 'instant' });
-      const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
-      const at = () => { const r = el.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; };
-      let last = at();
-      for (let i = 0; i < 60; i++) {
-        await frame();
-        const now = at();
-        if (now.every((v, k) => Math.abs(v - last[k]) < 0.5)) break;
-        last = now;
-      }
-      return { x: last[0], y: last[1], w: last[2], h: last[3] };
-    }, css);
+    const box = await this.evaluate(settledBox, css, 'nearest');
     if (!box) throw new Error('WebKit: sayfada yok: ' + css);
-    if (!box.w || !box.h) throw new Error('WebKit: görünmüyor (kutusu boş): ' + css);
+    if (!box.width || !box.height) throw new Error('WebKit: görünmüyor (kutusu boş): ' + css);
     return box;
   }
 
@@ -309,7 +296,7 @@ class WebKit {
   }
 
   static at(box, f) {
-    return { x: Math.round(box.x + f.x * box.w), y: Math.round(box.y + f.y * box.h) };
+    return { x: Math.round(box.x + f.x * box.width), y: Math.round(box.y + f.y * box.height) };
   }
 
   /** A real mouse click at the centre of the element. */

@@ -131,26 +131,8 @@ async function look(page) {
 
 // ---- Tracing ----------------------------------------------------------------
 
-// Rows across the guide letter, as fractions of the square: [x0, y, x1], one
-// every 0.06 of the square (the judge widens a stroke to 0.16, so rows leave no gap).
-async function guideRows(page) {
-  return page.evaluate(() => {
-    const guide = document.querySelector('#stage .trace-guide');
-    const W = guide.width;
-    const px = guide.getContext('2d').getImageData(0, 0, W, W).data;
-    const step = Math.max(2, Math.round(W * 0.06));
-    const out = [];
-    for (let y = Math.round(step / 2); y < W; y += step) {
-      let start = -1;
-      for (let x = 0; x <= W; x++) {
-        const on = x < W && px[(y * W + x) * 4 + 3] > 100;
-        if (on && start < 0) start = x;
-        if (!on && start >= 0) { out.push([start / W, y / W, (x - 1) / W]); start = -1; }
-      }
-    }
-    return out;
-  });
-}
+// Rows across the guide letter (the solver's guideRows, read in the page).
+const guideRows = (page) => page.evaluate(solver.guideRows);
 
 // Where the drawing square is on screen, once the stage has come to rest.
 async function traceBox(page) {

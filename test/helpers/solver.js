@@ -181,6 +181,26 @@ const PAGE_READ = '(() => {\n' +
   [up, norm, shown, tileOrder, optionsOf, pictureOf, gapReading, read].join('\n') +
   '\nreturn read;\n})()';
 
+// Rows across the tracing square's guide letter, as fractions of the square:
+// [x0, y, x1], one every 0.06 of it (the judge widens a stroke to 0.16, so the rows
+// leave no gap). In the page only: it reads the guide's pixels, which jsdom has not.
+function guideRows() {
+  const guide = document.querySelector('#stage .trace-guide');
+  const W = guide.width;
+  const px = guide.getContext('2d').getImageData(0, 0, W, W).data;
+  const step = Math.max(2, Math.round(W * 0.06));
+  const out = [];
+  for (let y = Math.round(step / 2); y < W; y += step) {
+    let start = -1;
+    for (let x = 0; x <= W; x++) {
+      const on = x < W && px[(y * W + x) * 4 + 3] > 100;
+      if (on && start < 0) start = x;
+      if (!on && start >= 0) { out.push([start / W, y / W, (x - 1) / W]); start = -1; }
+    }
+  }
+  return out;
+}
+
 /**
  * In jsdom: reads the question, hearing the options that only speak through
  * hear(button) → what it said. Adds button(i), the element that chooses option
@@ -198,4 +218,4 @@ function solve(stage, item, hear) {
   return s;
 }
 
-module.exports = { read, solve, PAGE_READ, WIDGETS, PICTURES };
+module.exports = { read, solve, guideRows, PAGE_READ, WIDGETS, PICTURES };

@@ -92,15 +92,11 @@ async function main() {
     const ratio = f / c;
     const ok = ratio <= RATIO;
     const value = ratio.toFixed(2) + '× (Firefox ' + (f / 1000).toFixed(1) + ' s, Chromium ' + (c / 1000).toFixed(1) + ' s, ' + RUNS + ' tur)';
-    console.log('seviye 1 turu, Firefox sessiz / Chromium: ' + value + '; hedef ' + TARGET + (ok ? '' : ' AŞILDI'));
+    table.report(FIGURE, value, TARGET, ok);
     console.log('  Firefox: ' + times.firefox.map((x) => (x / 1000).toFixed(1)).join(' ') + ' s; Chromium: ' +
       times.chromium.map((x) => (x / 1000).toFixed(1)).join(' ') + ' s');
-    table.add({ figure: FIGURE, value, target: TARGET, state: ok ? 'ok' : 'miss' });
-    process.exitCode = ok ? 0 : 1;
   } catch (e) {
-    console.error('seviye 1 turu ölçülemedi: ' + (e.stack || e));
-    table.add({ figure: FIGURE, value: 'ölçülemedi', target: TARGET, state: 'fail' });
-    process.exitCode = 1;
+    table.unmeasured(FIGURE, TARGET, e.stack || e);
   } finally {
     for (const d of Object.values(engines)) await d.close().catch(() => {});
   }

@@ -25,6 +25,21 @@ function add(row) {
 
 const STATES = { ok: 'TAMAM', miss: 'HEDEF AŞILDI', info: '-', fail: 'ÖLÇÜLEMEDİ' };
 
+// One figure a benchmark measured: its line in the run's output, its row in the
+// table, and the run failed when it missed its target.
+function report(figure, value, target, ok) {
+  console.log(figure + ': ' + value + ' (hedef ' + target + ') ' + (ok ? STATES.ok : STATES.miss));
+  add({ figure, value, target, state: ok ? 'ok' : 'miss' });
+  if (!ok) process.exitCode = 1;
+}
+
+// A figure that could not be taken, with why.
+function unmeasured(figure, target, why) {
+  console.error(figure + ': ölçülemedi: ' + why);
+  add({ figure, value: 'ölçülemedi', target, state: 'fail' });
+  process.exitCode = 1;
+}
+
 function print() {
   const all = rows();
   const head = ['Ölçüm', 'Sonuç', 'Hedef', 'Durum'];
@@ -77,4 +92,4 @@ if (require.main === module) {
   }
 }
 
-module.exports = { add };
+module.exports = { add, report, unmeasured };

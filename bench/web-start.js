@@ -102,13 +102,9 @@ async function main() {
     const ok = w / f <= WEB_RATIO;
     const value = (w / f).toFixed(2) + '× (web medyan ' + ms(w) + ', %90 ' + ms(p90(web)) +
       '; file:// medyan ' + ms(f) + ', %90 ' + ms(p90(file)) + '; ' + RUNS + ' açılış her biri)';
-    console.log(FIGURE + ': ' + value + ' (hedef ' + TARGET + ') ' + (ok ? 'TAMAM' : 'HEDEF AŞILDI'));
-    table.add({ figure: FIGURE, value, target: TARGET, state: ok ? 'ok' : 'miss' });
-    if (!ok) process.exitCode = 1;
+    table.report(FIGURE, value, TARGET, ok);
   } catch (e) {
-    console.error(FIGURE + ': ölçülemedi: ' + (e && e.stack || e));
-    table.add({ figure: FIGURE, value: 'ölçülemedi', target: TARGET, state: 'fail' });
-    process.exitCode = 1;
+    table.unmeasured(FIGURE, TARGET, e && e.stack || e);
   } finally {
     if (browser) await browser.close();
     if (srv) await srv.close();

@@ -99,10 +99,8 @@ async function main() {
     const firstBodies = answers.filter((a) => a.bytes);
     first = (ratio).toFixed(2) + '× (' + bytes(wire) + ' başlıklarla, ' + answers.length + ' yanıt, ' +
       firstBodies.length + ' gövdeli; taban ' + bytes(least) + ')';
-    console.log(FIRST + ': ' + first + ' (hedef ' + FIRST_TARGET + ') ' + (ok ? 'TAMAM' : 'HEDEF AŞILDI'));
+    table.report(FIRST, first, FIRST_TARGET, ok);
     console.log('  ' + firstBodies.map((a) => a.p + ' ' + a.bytes + (a.coding === 'identity' ? '' : ' ' + a.coding)).join(', '));
-    table.add({ figure: FIRST, value: first, target: FIRST_TARGET, state: ok ? 'ok' : 'miss' });
-    if (!ok) process.exitCode = 1;
 
     // The host serves the update; the visitor comes back and plays on until it runs.
     srv.setRoot(two.out);
@@ -122,15 +120,12 @@ async function main() {
     const good = bodies.every((a) => allowed.includes(a.p)) && bodies.some((a) => a.p === CHANGED);
     const value = bodies.map((a) => a.p + ' ' + bytes(a.bytes)).join(', ') + ' (' + answers.length + ' yanıt, ' +
       bytes(srv.bytesWritten() - before) + ' başlıklarla)';
-    console.log(UPDATE + ': ' + value + ' (hedef ' + UPDATE_TARGET + ') ' + (good ? 'TAMAM' : 'HEDEF AŞILDI'));
-    table.add({ figure: UPDATE, value, target: UPDATE_TARGET, state: good ? 'ok' : 'miss' });
-    if (!good) process.exitCode = 1;
+    table.report(UPDATE, value, UPDATE_TARGET, good);
     if (errors.length) throw new Error('sayfa hataları: ' + errors.join('; '));
   } catch (e) {
-    console.error('web ağ ölçümü alınamadı: ' + (e && e.stack || e));
-    if (!first) table.add({ figure: FIRST, value: 'ölçülemedi', target: FIRST_TARGET, state: 'fail' });
-    table.add({ figure: UPDATE, value: 'ölçülemedi', target: UPDATE_TARGET, state: 'fail' });
-    process.exitCode = 1;
+    const why = e && e.stack || e;
+    if (!first) table.unmeasured(FIRST, FIRST_TARGET, why);
+    table.unmeasured(UPDATE, UPDATE_TARGET, why);
   } finally {
     if (browser) await browser.close();
     if (srv) await srv.close();

@@ -9,7 +9,7 @@
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { launch, PAGE_URL } = require('../test/helpers/browser');
+const { launch, PAGE_URL, underWorker } = require('../test/helpers/browser');
 const { build } = require('../web/build');
 const { serve } = require('../web/serve');
 const table = require('./table');
@@ -74,14 +74,7 @@ async function main() {
     };
     // Installed once over the network, then the network is cut.
     await drawn(srv.url);
-    await page.waitForFunction(() => navigator.serviceWorker.getRegistration()
-      .then((r) => !!(r && r.active && r.active.state === 'activated')), null, { timeout: 20000 });
-    // Chromium writes the registration down just after it reports it active: start
-    // again until a start runs under the worker.
-    for (let i = 0; !(await page.evaluate(() => !!navigator.serviceWorker.controller)); i++) {
-      if (i === 50) throw new Error('no start under the worker');
-      await drawn(srv.url);
-    }
+    await underWorker(page, () => drawn(srv.url));
     await browser.context.setOffline(true);
     // One uncounted start of each warms the caches.
     await drawn(srv.url);

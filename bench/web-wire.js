@@ -15,7 +15,7 @@ const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
 const esbuild = require('esbuild');
-const { launch } = require('../test/helpers/browser');
+const { launch, underWorker } = require('../test/helpers/browser');
 const { build, listFiles } = require('../web/build');
 const { serve } = require('../web/serve');
 const table = require('./table');
@@ -53,18 +53,6 @@ function floor(dir) {
   return sum;
 }
 
-// Starts the page again until a start runs under a worker whose build passes `ready`.
-async function startsUnder(page, url, ready, ms = 30000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    if (await page.evaluate(ready).catch(() => false)) return;
-    if (Date.now() > end) throw new Error('sayfa ' + ms + ' ms içinde işçinin denetimine geçmedi');
-    await page.waitForTimeout(250);
-    if (await page.evaluate(ready).catch(() => false)) return;
-    await page.goto(url, { waitUntil: 'load' });
-  }
-}
-
 async function main() {
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'kz-bench-wire-'));
   let srv = null;
@@ -90,9 +78,7 @@ async function main() {
     const errors = [];
     page.on('pageerror', (e) => errors.push(String(e)));
     await page.goto(srv.url, { waitUntil: 'load' });
-    await page.waitForFunction(() => navigator.serviceWorker.getRegistration()
-      .then((r) => !!(r && r.active && r.active.state === 'activated')), null, { timeout: 30000 });
-    await startsUnder(page, srv.url, () => !!navigator.serviceWorker.controller);
+    await underWorker(page, () => page.goto(srv.url, { waitUntil: 'load' }), 30000);
     const wire = srv.bytesWritten();
     const ratio = wire / least;
     const ok = ratio <= WIRE_RATIO;
@@ -108,13 +94,10 @@ async function main() {
     const before = srv.bytesWritten();
     await page.goto(srv.url, { waitUntil: 'load' });
     // The page itself asks the new build to take over, and starts again under it.
-    const end = Date.now() + 30000;
-    while (!(await page.evaluate(() => window.KZ && window.KZ.benchBuild === 2).catch(() => false))) {
-      if (Date.now() > end) {
+    await page.waitForFunction(() => window.KZ && window.KZ.benchBuild === 2, null, { timeout: 30000, polling: 100 })
+      .catch(() => {
         throw new Error('güncelleme 30 s içinde çalışmadı; yanıtlar: ' + answers.map((a) => a.p + ' ' + a.status).join(', '));
-      }
-      await page.waitForTimeout(100);
-    }
+      });
     const bodies = answers.filter((a) => a.bytes);
     const allowed = ['sw.js', CHANGED];
     const good = bodies.every((a) => allowed.includes(a.p)) && bodies.some((a) => a.p === CHANGED);

@@ -8,7 +8,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { launch, openGame, quiet } = require('../helpers/browser');
+const { launch, openGame, quiet, underWorker } = require('../helpers/browser');
 const { ROOT } = require('../helpers/game');
 const P = require('../helpers/play');
 const { build, listFiles } = require('../../web/build');
@@ -104,37 +104,48 @@ async function open(context, url, opts = {}) {
   return { page, errors };
 }
 
-// Waits (in real time: the worker runs on its own clock) until the worker is
-// active and a start runs under it. Chromium writes the registration down just
-// after it reports it active, and a navigation within that moment still goes
-// past the worker: the page starts again, online, until one is served by it.
-async function installed(page, ms = 20000) {
-  await page.waitForFunction(() => navigator.serviceWorker.getRegistration()
-    .then((r) => !!(r && r.active && r.active.state === 'activated')), null, { timeout: ms });
-  const end = Date.now() + ms;
-  for (;;) {
-    await page.reload();
-    await page.waitForSelector('.screen.home');
-    if (await page.evaluate(() => !!navigator.serviceWorker.controller)) return;
-    if (Date.now() > end) throw new Error('no start under the worker within ' + ms + ' ms');
-  }
-}
+// Until a start of the game (its home screen drawn) runs under the activated worker.
+const installed = (page) => underWorker(page, async () => {
+  await page.reload();
+  await page.waitForSelector('.screen.home');
+});
 
 const cacheNames = (page) => page.evaluate(() => caches.keys());
 const record = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('kipraZunto.v1')));
 
-// The files of a cache, with the SHA-256 of what it answers for each.
-async function cached(page, name) {
-  return page.evaluate(async (n) => {
-    const c = await caches.open(n);
-    const out = [];
-    for (const req of await c.keys()) {
-      const body = await (await c.match(req)).arrayBuffer();
-      const sum = Array.from(new Uint8Array(await crypto.subtle.digest('SHA-256', body)), (b) => b.toString(16).padStart(2, '0')).join('');
-      out.push([req.url, sum]);
+// The files of a cache, with the SHA-256 of what it answers for each. In the page.
+async function cacheFiles(n) {
+  const c = await caches.open(n);
+  const out = [];
+  for (const req of await c.keys()) {
+    const body = await (await c.match(req)).arrayBuffer();
+    const sum = Array.from(new Uint8Array(await crypto.subtle.digest('SHA-256', body)), (b) => b.toString(16).padStart(2, '0')).join('');
+    out.push([req.url, sum]);
+  }
+  return out.sort();
+}
+const cached = (page, name) => page.evaluate(cacheFiles, name);
+
+// Resolves once the page's caches hold exactly `want` by `look(arg)` (a page function
+// giving the names, or one cache's files), as the worker changes them on its own time;
+// fails with `what` and what they held after `ms` ms. waitForFunction takes a promise
+// for a yes, so each of its looks starts one reading of the caches (none while one runs)
+// and answers with the last that ended. The reading is put in place by an expression
+// (the page's policy refuses a predicate given as text).
+async function cachesCome(page, look, arg, want, ms, what) {
+  const read = `(${look})(${JSON.stringify(arg)})`;
+  await page.evaluate(`window.__kzLook = () => ${read}; window.__kzReading = null; window.__kzSame = false;`);
+  const same = (text) => {
+    if (!window.__kzReading) {
+      window.__kzReading = window.__kzLook().then((now) => {
+        window.__kzSame = JSON.stringify(now) === text;
+        window.__kzReading = null;
+      });
     }
-    return out.sort();
-  }, name);
+    return window.__kzSame;
+  };
+  const ok = await page.waitForFunction(same, JSON.stringify(want), { timeout: Math.max(1, ms), polling: 100 }).then(() => true, () => false);
+  if (!ok) assert.fail(what + ': ' + JSON.stringify(await page.evaluate(read)));
 }
 
 const expected = (url, b) => b.files.map(([f, sum]) => [new URL(f, url).href, sum]).sort();
@@ -402,17 +413,13 @@ test('a new build never takes over during a round, even when its worker activate
       .then((r) => r.waiting.postMessage({ type: 'kz-take-over' })));
     // The worker activates on its own clock; the round's page hears of it in real time.
     const end = Date.now() + 20000;
-    while (!starts && !await page.evaluate(() => window.__changes > 0).catch(() => false)) {
-      assert.ok(Date.now() < end, 'the new worker did not take over the round\'s page within 20 s');
-      await new Promise((r) => setTimeout(r, 100));
-    }
+    const changed = await page.waitForFunction(() => window.__changes > 0, null, { timeout: 20000, polling: 100 })
+      .then(() => true, () => false);
     assert.equal(starts, 0, 'no start again at the change');
+    assert.ok(changed, 'the new worker did not take over the round\'s page within 20 s');
     assert.equal(await page.evaluate(() => window.__sameDocument), true);
     // The new worker's activation ends on its own clock too.
-    while (JSON.stringify(await cacheNames(page)) !== JSON.stringify([second.cache])) {
-      assert.ok(Date.now() < end, 'the old cache still there: ' + (await cacheNames(page)).join(' '));
-      await new Promise((r) => setTimeout(r, 100));
-    }
+    await cachesCome(page, () => caches.keys(), null, [second.cache], end - Date.now(), 'the old cache still there');
     // The child's tab is the one in front again.
     await other.close();
     await page.bringToFront();
@@ -563,11 +570,8 @@ test('a worker whose cache lost files, or went whole, answers them from the netw
       // A start online: what the cache lacks comes from the host, and goes into the cache.
       await page.reload();
       await page.waitForSelector('.screen.home');
-      const end = Date.now() + 10000;
-      while (JSON.stringify(await cached(page, first.cache)) !== JSON.stringify(expected(srv.url, first))) {
-        assert.ok(Date.now() < end, what + ': the cache was not filled again within 10 s');
-        await new Promise((r) => setTimeout(r, 200));
-      }
+      await cachesCome(page, cacheFiles, first.cache, expected(srv.url, first), 10000,
+        what + ': the cache was not filled again within 10 s');
       assert.deepEqual(await offlineStart(browser, page), progressKept, what);
     }
     assert.deepEqual(errors, []);

@@ -422,10 +422,10 @@ class WebKit {
     this.session = null;
     for (const p of this.procs.reverse()) {
       if (p.exitCode !== null || p.signalCode !== null) continue;
+      // The X server and the driver end on SIGTERM, taking their lock and socket files along.
       const gone = new Promise((r) => p.once('exit', r));
       p.kill('SIGTERM');
-      await Promise.race([gone, new Promise((r) => setTimeout(r, 3000))]);
-      if (p.exitCode === null && p.signalCode === null) p.kill('SIGKILL');
+      await gone;
     }
     this.procs = [];
     if (this.dir) fs.rmSync(this.dir, { recursive: true, force: true });

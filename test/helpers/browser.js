@@ -303,4 +303,33 @@ function quiet() {
   sessionStorage.setItem('kz-voice-ok', '1');
 }
 
-module.exports = { launch, freshContext, startOptions, openGame, restart, PAGE_URL, EXECUTABLE, tick, until, restStage, rest, hasClock, quiet };
+/**
+ * Waits in real time (the offline worker runs on its own clock, also when the page's
+ * is held) until the page's worker is activated, then starts the page again with
+ * `start()` until a start runs under it: Chromium writes the registration down just
+ * after it reports it active, and a navigation in that moment still goes past the
+ * worker. Fails after ms of each.
+ */
+async function underWorker(page, start, ms = 20000) {
+  await page.evaluate(() => {
+    window.__kzActivated = false;
+    navigator.serviceWorker.ready.then((r) => {
+      const w = r.active;
+      const seen = () => { if (w.state === 'activated') window.__kzActivated = true; };
+      w.addEventListener('statechange', seen);
+      seen();
+    });
+  });
+  await page.waitForFunction(() => window.__kzActivated === true, null, { timeout: ms, polling: 100 })
+    .catch(() => { throw new Error('the worker was not activated within ' + ms + ' ms'); });
+  const end = Date.now() + ms;
+  while (!(await page.evaluate(() => !!navigator.serviceWorker.controller))) {
+    if (Date.now() > end) throw new Error('no start under the worker within ' + ms + ' ms');
+    await start();
+  }
+}
+
+module.exports = {
+  launch, freshContext, startOptions, openGame, restart, PAGE_URL, EXECUTABLE, tick, until, restStage, rest, hasClock,
+  quiet, underWorker,
+};

@@ -263,12 +263,12 @@
     return st.persisted()
       .then((yes) => {
         if (yes || typeof st.persist !== 'function') return yes;
-        return (adult ? Promise.resolve('adult') : permissionState())
-          .then((state) => {
-            if (state === 'prompt') return false;
-            asked = true;
-            return st.persist();
-          });
+        const mayAsk = adult ? Promise.resolve(true) : permissionState().then((state) => state !== 'prompt');
+        return mayAsk.then((may) => {
+          if (!may) return false;
+          asked = true;
+          return st.persist();
+        });
       })
       .then((yes) => !!yes, () => null);
   }

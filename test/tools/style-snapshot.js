@@ -161,7 +161,7 @@ const EXTRAS = [
     run: async (page) => {
       await page.evaluate(() => KZ.session.practice({ g: 'harfAvcisi', name: 'Harf Avcısı' }, () => KZ.app.go('home')));
       await page.waitForSelector('#stage .opt');
-      await page.waitForTimeout(700);
+      await calm(page);
       // Its flight starts a frame later: the freeze must find it under way.
       await page.evaluate(() => {
         const later = window.setTimeout;
@@ -175,6 +175,14 @@ const EXTRAS = [
   { name: 'novoice-parent-ses', one: true, voices: [], run: async (page, P) => { await P.enterPanel(page, 'ses'); } },
   { name: 'novoice-parent-ozet', one: true, voices: [], run: async (page, P) => { await P.enterPanel(page, 'ozet'); } },
 ];
+
+// Until what a screen starts by itself has ended: its finite animations (two frames
+// drawn first, so an entrance just put on the page has begun) and the stand-in speech.
+async function calm(page) {
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  await page.waitForFunction(() => (!window.__speech || !window.__speech.current()) && document.getAnimations()
+    .every((a) => !a.effect || !isFinite(a.effect.getComputedTiming().endTime) || a.playState !== 'running'));
+}
 
 async function take(dir, touch, filter) {
   dir = path.resolve(dir);
@@ -218,7 +226,6 @@ async function take(dir, touch, filter) {
       await page.evaluate(freeze);
       // Two frames drawn after the freeze, so no tile of the shot is from before it.
       await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-      await page.waitForTimeout(100);
       const file = path.join(sizeOf(page), path.basename(o.path));
       // The later screenfuls of a long screen show the same elements.
       if (!/-[2-9]\.png$/.test(file)) await record(page, file);
@@ -246,19 +253,18 @@ async function take(dir, touch, filter) {
   B.launch = (opts = {}) => launch(Object.assign({}, opts, touch ? { hasTouch: true, reducedMotion: 'reduce' } : {},
     { args: (opts.args || []).concat(STEADY) }));
 
-  // The bench's own run: its main() starts when the file is loaded.
-  const exitCode = await new Promise((resolve) => {
-    const before = process.exitCode;
-    const argv = process.argv;
-    process.argv = [argv[0], path.join(ROOT, 'bench', 'screenshots.js')].concat(filter ? [filter] : []);
-    const done = () => { clearInterval(poll); process.argv = argv; resolve(process.exitCode); process.exitCode = before; };
-    // main() ends by printing where the files went.
-    const log = console.log;
-    let finished = false;
-    console.log = (...a) => { log(...a); if (/^Ekran görüntüleri: /.test(String(a[0]))) finished = true; };
-    const poll = setInterval(() => { if (finished) { console.log = log; setTimeout(done, 50); clearInterval(poll); } }, 100);
-    require(path.join(ROOT, 'bench', 'screenshots.js'));
-  });
+  // The bench's own run, with its filter as its command line gives it.
+  const before = process.exitCode;
+  const argv = process.argv;
+  process.argv = [argv[0], path.join(ROOT, 'bench', 'screenshots.js')].concat(filter ? [filter] : []);
+  let exitCode;
+  try {
+    await require(path.join(ROOT, 'bench', 'screenshots.js')).main().catch((e) => { console.error(e); process.exitCode = 1; });
+  } finally {
+    process.argv = argv;
+    exitCode = process.exitCode;
+    process.exitCode = before;
+  }
 
   const P = require('../helpers/play');
   for (const size of [[1280, 800], [768, 1024], [360, 740]]) {
@@ -275,15 +281,7 @@ async function take(dir, touch, filter) {
         });
         const first = (await open()).page;
         const page = (await x.run(first, P, open)) || first;
-        if (!x.quick) {
-          await page.waitForTimeout(800);
-          await page.evaluate(() => Promise.race([
-            Promise.all(document.getAnimations()
-              .filter((a) => a.effect && isFinite(a.effect.getComputedTiming().endTime))
-              .map((a) => a.finished.catch(() => {}))),
-            new Promise((r) => setTimeout(r, 3000)),
-          ]));
-        }
+        if (!x.quick) await calm(page);
         // A focus moved late (the panel's tabs) can leave the page scrolled: the shot is of its top.
         await page.evaluate(() => window.scrollTo(0, 0));
         await page.screenshot({ path: 'x-' + x.name + '.png' });
